@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace search {
+
+// Where the API test tool is reached: a host name or IPv4 address and a TCP port.
+struct Endpoint
+{
+    QByteArray host;
+    quint16 port = 80;
+
+    // The value of the Host header: the port only when it is not 80.
+    QByteArray hostHeader() const;
+    friend bool operator==(const Endpoint&, const Endpoint&) = default;
+};
+
+inline constexpr char BuiltInToolHost[] = "api.taobao.com";
+
+// "host" or "host:port"; nullopt for anything else.
+std::optional<Endpoint> ParseEndpoint(const QString& text);
+
+} // namespace search

@@ -1,0 +1,186 @@
+#include "HttpResponse.h"
+
+namespace search {
+namespace {
+
+std::optional<int> parseStatus(const QByteArray& statusLine)
+{
+    const QList<QByteArray> words = statusLine.simplified().split(' ');
+    if (words.size() < 2)
+        return std::nullopt;
+    bool ok = false;
+    const int status = words.at(1).toInt(&ok);
+    return ok ? std::optional(status) : std::nullopt;
+}
+
+std::optional<HeaderField> parseHeaderLine(const QByteArray& line)
+{
+    const auto colon = line.indexOf(':');
+    if (colon <= 0)
+        return std::nullopt;
+    return HeaderField{line.first(colon).trimmed(), line.sliced(colon + 1).trimmed()};
+}
+
+FetchError readHead(ResponseReader& reader, HttpResponse& response)
+{
+    const ResponseReader::Line statusLine = reader.readLine();
+    switch (statusLine.status) {
+    case ResponseReader::Status::Closed:
+        return FetchError::Closed;
+    case ResponseReader::Status::TooLong:
+        return FetchError::LineTooLong;
+    case ResponseReader::Status::TimedOut: // an empty status line: no status
+    case ResponseReader::Status::Complete:
+        break;
+    }
+    response.status = parseStatus(statusLine.text);
+    if (!response.status)
+        return statusLine.status == ResponseReader::Status::TimedOut ? FetchError::TimedOut : FetchError::NoStatus;
+
+    for (bool first = true;; first = false) {
+        const ResponseReader::Line line = reader.readLine();
+        if (line.status == ResponseReader::Status::TooLong)
+            return FetchError::LineTooLong;
+        // A close before the first header line loses the response; after it, the head is judged as it stands.
+        if (line.status == ResponseReader::Status::Closed)
+            return first ? FetchError::Closed : FetchError::None;
+        if (line.text.isEmpty())
+            return FetchError::None;
+        if (auto field = parseHeaderLine(line.text))
+            response.headers.append(*std::move(field));
+    }
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = char(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Chunk sizes are read leniently: hexadecimal up to the first space, anything unreadable counts as 0.
+qsizetype parseChunkSize(const QByteArray& line)
+{
+    const QByteArray digits = line.left(line.indexOf(' ')).trimmed();
+    if (digits.isEmpty() || digits.size() > 15)
+        return 0;
+    qsizetype size = 0;
+    for (char c : digits) {
+        const int value = hexDigitValue(c);
+        if (value < 0)
+            return 0;
+        size = size * 16 + value;
+    }
+    return size;
+}
+
+FetchError toFetchError(ResponseReader::Status status)
+{
+    switch (status) {
+    case ResponseReader::Status::Complete:
+        return FetchError::None;
+    case ResponseReader::Status::TimedOut:
+        return FetchError::TimedOut;
+    case ResponseReader::Status::Closed:
+        return FetchError::Closed;
+    case ResponseReader::Status::TooLong:
+        return FetchError::TooLarge;
+    }
+    return FetchError::None;
+}
+
+FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArray& body)
+{
+    for (;;) {
+        const ResponseReader::Line sizeLine = reader.readLine();
+        if (sizeLine.status == ResponseReader::Status::Closed || sizeLine.status == ResponseReader::Status::TooLong)
+            return toFetchError(sizeLine.status);
+        const qsizetype size = parseChunkSize(sizeLine.text);
+        if (size == 0)
+            break;
+        if (size > bodyLimit - body.size())
+            return FetchError::TooLarge;
+        if (const auto status = reader.readBytes(size, body); status != ResponseReader::Status::Complete)
+            return toFetchError(status);
+        if (const auto end = reader.readLine(); end.status == ResponseReader::Status::Closed)
+            return FetchError::Closed;
+    }
+    reader.readLine(); // the line after the last chunk; what it holds does not matter
+    return FetchError::None;
+}
+
+FetchError readBody(ResponseReader& reader, const HttpResponse& response, qsizetype bodyLimit, QByteArray& body)
+{
+    if (response.header("Transfer-Encoding").contains("chunked"))
+        return readChunkedBody(reader, bodyLimit, body);
+    bool ok = false;
+    const qint64 length = response.header("Content-Length").toLongLong(&ok);
+    if (ok && length == 0)
+        return FetchError::None;
+    if (ok && length > 0) {
+        if (length > bodyLimit)
+            return FetchError::TooLarge;
+        const auto status = reader.readBytes(qsizetype(length), body);
+        // A body cut short by the peer's close keeps what arrived.
+        return status == ResponseReader::Status::Closed ? FetchError::None : toFetchError(status);
+    }
+    const auto status = reader.readToClose(body, bodyLimit);
+    return status == ResponseReader::Status::Closed ? FetchError::None : toFetchError(status);
+}
+
+FetchError judge(const HttpResponse& response)
+{
+    const int status = *response.status;
+    if (!response.header("Location").isEmpty() || (status >= 300 && status < 400 && status != 304))
+        return FetchError::Redirect;
+    return status >= 200 && status < 300 ? FetchError::None : FetchError::Status;
+}
+
+bool asksToClose(const HttpResponse& response)
+{
+    return response.header("Connection").compare("close", Qt::CaseInsensitive) == 0
+           || response.header("Proxy-Connection").compare("close", Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QByteArray HttpResponse::header(QByteArrayView name) const
+{
+    for (const auto& [fieldName, value] : headers) {
+        if (fieldName.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
+                          const std::function<void(const QList<HeaderField>&)>& onHeaders)
+{
+    HttpResponse response;
+    do {
+        response = {};
+        if (const FetchError error = readHead(reader, response); error != FetchError::None) {
+            response.result.error = error;
+            return response;
+        }
+        onHeaders(response.headers);
+    } while (response.status == 100);
+
+    const FetchError verdict = judge(response);
+    QByteArray body;
+    // A failing response's body is still read, so that the connection stays in step.
+    if (response.status != 204 || verdict != FetchError::None) {
+        if (const FetchError error = readBody(reader, response, bodyLimit, body); error != FetchError::None) {
+            response.result.error = error;
+            return response;
+        }
+    }
+    response.result.error = verdict;
+    if (verdict == FetchError::None)
+        response.result.answer = std::move(body);
+    response.keepConnection = verdict == FetchError::None && !reader.peerClosed() && !asksToClose(response);
+    return response;
+}
+
+} // namespace search

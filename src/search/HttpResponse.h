@@ -1,0 +1,33 @@
+#pragma once
+
+#include "search/HttpClient.h"
+#include "search/ResponseReader.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace search {
+
+using HeaderField = std::pair<QByteArray, QByteArray>;
+
+// One response as read from the wire: interim blocks skipped, the body read by its rules, the status judged.
+struct HttpResponse
+{
+    std::optional<int> status;
+    QList<HeaderField> headers;
+    FetchResult result;
+    bool keepConnection = false;
+
+    // The first field of that name (any case), trimmed; null when absent.
+    QByteArray header(QByteArrayView name) const;
+};
+
+// `onHeaders` sees every header block, interim and failing ones too, before its status is looked at.
+HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
+                          const std::function<void(const QList<HeaderField>&)>& onHeaders);
+
+} // namespace search

@@ -1,0 +1,155 @@
+#include "LenientUtf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace search {
+namespace {
+
+constexpr char32_t ReplacementCharacter = 0xFFFD;
+constexpr char32_t NoSurrogate = 0;
+
+bool isContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+bool isHighSurrogate(char32_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+bool isLowSurrogate(char32_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+char* writeUtf8(char* out, char32_t cp)
+{
+    if (cp < 0x80) {
+        *out++ = char(cp);
+    } else if (cp < 0x800) {
+        *out++ = char(0xC0 | (cp >> 6));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = char(0xE0 | (cp >> 12));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (cp >> 18));
+        *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = char(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+struct Sequence
+{
+    char32_t value = 0;
+    int length = 0; // 0: malformed
+};
+
+Sequence readSequence(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char b0 = p[0];
+    const auto available = end - p;
+    if (!(b0 & 0x20)) {
+        if (available < 2 || !isContinuation(p[1]))
+            return {};
+        return {char32_t((b0 & 0x1F) << 6 | (p[1] & 0x3F)), 2};
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4 && available >= 4 && isContinuation(p[1]) && isContinuation(p[2]) &&
+        isContinuation(p[3])) {
+        const char32_t cp = (b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        if (cp >= 0x10000 && cp <= 0x10FFFF)
+            return {cp, 4};
+    }
+    if (available < 3 || !isContinuation(p[1]) || !isContinuation(p[2]))
+        return {};
+    return {char32_t((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)), 3};
+}
+
+bool isCanonical(const Sequence& s)
+{
+    switch (s.length) {
+    case 2:
+        return s.value >= 0x80;
+    case 3:
+        return s.value >= 0x800 && !isHighSurrogate(s.value) && !isLowSurrogate(s.value);
+    default:
+        return true;
+    }
+}
+
+// Copies a run of ASCII bytes eight at a time; returns how many were copied.
+std::size_t copyAsciiRun(const unsigned char* in, std::size_t size, char* out)
+{
+    std::size_t n = 0;
+    for (; n + 8 <= size; n += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + n, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+        std::memcpy(out + n, &word, 8);
+    }
+    for (; n < size && in[n] < 0x80; ++n)
+        out[n] = char(in[n]);
+    return n;
+}
+
+} // namespace
+
+std::optional<QByteArray> DecodeLenientUtf8(QByteArrayView bytes)
+{
+    // Every form the loose rules accept is at least as long as its well-formed rewrite.
+    QByteArray result(bytes.size(), Qt::Uninitialized);
+    auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = in + bytes.size();
+    char* out = result.data();
+    char32_t pendingHigh = NoSurrogate;
+
+    auto flushPending = [&] {
+        if (pendingHigh != NoSurrogate) {
+            out = writeUtf8(out, ReplacementCharacter);
+            pendingHigh = NoSurrogate;
+        }
+    };
+
+    while (in < end) {
+        if (*in < 0x80) {
+            flushPending();
+            const auto n = copyAsciiRun(in, std::size_t(end - in), out);
+            in += n;
+            out += n;
+            continue;
+        }
+        const Sequence s = readSequence(in, end);
+        if (s.length == 0)
+            return std::nullopt;
+        if (isHighSurrogate(s.value)) {
+            flushPending();
+            pendingHigh = s.value;
+        } else if (isLowSurrogate(s.value) && s.length == 3) {
+            if (pendingHigh != NoSurrogate)
+                out = writeUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (s.value - 0xDC00));
+            else
+                out = writeUtf8(out, ReplacementCharacter);
+            pendingHigh = NoSurrogate;
+        } else {
+            flushPending();
+            if (isCanonical(s)) {
+                std::memcpy(out, in, std::size_t(s.length));
+                out += s.length;
+            } else {
+                out = writeUtf8(out, s.value);
+            }
+        }
+        in += s.length;
+    }
+    flushPending();
+    result.truncate(out - result.data());
+    return result;
+}
+
+} // namespace search

@@ -1,0 +1,107 @@
+#include "ResponseReader.h"
+
+#include <QDeadlineTimer>
+
+namespace search {
+
+ResponseReader::ResponseReader(ByteSource& source, std::chrono::milliseconds readTimeout)
+    : m_source(source)
+    , m_readTimeout(readTimeout)
+{
+}
+
+ByteSource::Wait ResponseReader::fill(std::chrono::milliseconds timeout)
+{
+    if (m_closed)
+        return ByteSource::Wait::Closed;
+    if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+    }
+    const auto wait = m_source.readSome(m_buffer, timeout);
+    if (wait == ByteSource::Wait::Closed)
+        m_closed = true;
+    return wait;
+}
+
+ResponseReader::Line ResponseReader::readLine()
+{
+    const QDeadlineTimer deadline(m_readTimeout);
+    qsizetype scanned = 0;
+    for (;;) {
+        const auto newline = m_buffer.indexOf('\n', m_pos + scanned);
+        if (newline >= 0) {
+            QByteArray text = m_buffer.mid(m_pos, newline - m_pos);
+            m_pos = newline + 1;
+            if (text.endsWith('\r'))
+                text.chop(1);
+            if (text.size() > MaxLineLength)
+                return {Status::TooLong, {}};
+            return {Status::Complete, text};
+        }
+        scanned = buffered();
+        if (scanned > MaxLineLength + 1)
+            return {Status::TooLong, {}};
+        if (deadline.hasExpired())
+            return {Status::TimedOut, {}};
+        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
+        switch (fill(remaining)) {
+        case ByteSource::Wait::Arrived:
+            break;
+        case ByteSource::Wait::TimedOut:
+            return {Status::TimedOut, {}};
+        case ByteSource::Wait::Closed:
+            return {Status::Closed, {}};
+        }
+    }
+}
+
+void ResponseReader::moveBufferedTo(QByteArray& body, qsizetype count)
+{
+    body.append(m_buffer.constData() + m_pos, count);
+    m_pos += count;
+}
+
+ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& body)
+{
+    const qsizetype target = body.size() + count;
+    body.reserve(target);
+    moveBufferedTo(body, std::min(count, buffered()));
+    while (body.size() < target) {
+        // Read straight into the body; what comes past its end goes back to the buffer for the next read.
+        switch (m_closed ? ByteSource::Wait::Closed : m_source.readSome(body, m_readTimeout)) {
+        case ByteSource::Wait::Arrived:
+            break;
+        case ByteSource::Wait::TimedOut:
+            return Status::TimedOut;
+        case ByteSource::Wait::Closed:
+            m_closed = true;
+            return Status::Closed;
+        }
+    }
+    if (body.size() > target) {
+        m_buffer = body.sliced(target);
+        m_pos = 0;
+        body.truncate(target);
+    }
+    return Status::Complete;
+}
+
+ResponseReader::Status ResponseReader::readToClose(QByteArray& body, qsizetype limit)
+{
+    moveBufferedTo(body, buffered());
+    while (body.size() <= limit) {
+        switch (m_closed ? ByteSource::Wait::Closed : m_source.readSome(body, m_readTimeout)) {
+        case ByteSource::Wait::Arrived:
+            break;
+        case ByteSource::Wait::TimedOut:
+            return Status::TimedOut;
+        case ByteSource::Wait::Closed:
+            m_closed = true;
+            return Status::Closed;
+        }
+    }
+    return Status::TooLong;
+}
+
+} // namespace search

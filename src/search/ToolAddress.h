@@ -1,0 +1,24 @@
+#pragma once
+
+#include "search/Endpoint.h"
+
+#include <QByteArray>
+
+namespace search {
+
+// The API test tool's address: its endpoint and the fixed parameters that every shop query starts with.
+class ToolAddress
+{
+public:
+    ToolAddress(Endpoint endpoint, const QByteArray& appKey);
+
+    const Endpoint& endpoint() const { return m_endpoint; }
+    // The request target: path, the nine fixed parameters, then the query text as it stands.
+    QByteArray requestTarget(const QByteArray& queryText) const { return m_fixedTarget + queryText; }
+
+private:
+    Endpoint m_endpoint;
+    QByteArray m_fixedTarget;
+};
+
+} // namespace search

@@ -1,0 +1,88 @@
+#include "StandinServer.h"
+
+#include "ToolAnswer.h"
+
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr qsizetype MaxRequestHead = 64 * 1024;
+constexpr qsizetype MaxCachedAnswers = 64;
+
+QByteArray statusResponse(const QByteArray& status)
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(status.size())
+           + "\r\n\r\n" + status;
+}
+
+} // namespace
+
+StandinServer::StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer)
+    : m_shops(std::move(shops))
+    , m_closeEveryAnswer(closeEveryAnswer)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &StandinServer::accept);
+}
+
+bool StandinServer::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void StandinServer::accept()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void StandinServer::serve(QTcpSocket* socket)
+{
+    // Requests carry no body, so each one ends with its empty line.
+    for (;;) {
+        const QByteArray pending = socket->peek(MaxRequestHead);
+        const auto end = pending.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (pending.size() >= MaxRequestHead)
+                socket->disconnectFromHost();
+            return;
+        }
+        const QByteArray head = socket->read(end + 4);
+        const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+        const bool wellFormed = requestLine.size() == 3 && requestLine.at(2).startsWith("HTTP/1.");
+        socket->write(wellFormed ? respond(requestLine.at(0), requestLine.at(1)) : statusResponse("400 Bad Request"));
+        if (!wellFormed || m_closeEveryAnswer) {
+            socket->disconnectFromHost();
+            return;
+        }
+    }
+}
+
+QByteArray StandinServer::respond(const QByteArray& method, const QByteArray& target)
+{
+    if (method != "GET")
+        return statusResponse("405 Method Not Allowed");
+    const QUrl url(QString::fromLatin1("http://standin" + target));
+    if (url.path() != QStringLiteral("/apitools/getResult.htm"))
+        return statusResponse("404 Not Found");
+
+    QByteArray body = m_answers.value(target);
+    if (body.isEmpty()) {
+        body = AnswerShopQuery(QUrlQuery(url), m_shops);
+        if (m_answers.size() >= MaxCachedAnswers)
+            m_answers.clear();
+        m_answers.insert(target, body);
+    }
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\n";
+    if (!m_cookieSet) {
+        head += "Set-Cookie: standin_session=1; Path=/\r\n";
+        m_cookieSet = true;
+    }
+    if (m_closeEveryAnswer)
+        head += "Connection: close\r\n";
+    return head + "\r\n" + body;
+}

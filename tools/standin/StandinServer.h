@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ShopFixture.h"
+
+#include <QHash>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// Answers GET /apitools/getResult.htm the way the API test tool does, over HTTP/1.1 with kept connections.
+class StandinServer : public QObject
+{
+    Q_OBJECT
+public:
+    StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer);
+    bool listen(quint16 port);
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void accept();
+    void serve(QTcpSocket* socket);
+    QByteArray respond(const QByteArray& method, const QByteArray& target);
+
+    QTcpServer m_server;
+    QList<FixtureShop> m_shops;
+    QHash<QByteArray, QByteArray> m_answers; // by request target: large answers are made once
+    bool m_closeEveryAnswer = false;
+    bool m_cookieSet = false;
+};
