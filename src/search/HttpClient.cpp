@@ -11,7 +11,8 @@ namespace {
 // The path's folder, the part that stored cookie paths are matched against.
 QByteArray cookiePath(const QByteArray& target)
 {
-    const QByteArray path = target.left(target.indexOf('?'));
+    const auto query = target.indexOf('?');
+    const QByteArray path = query < 0 ? target : target.first(query);
     return path.left(path.lastIndexOf('/') + 1);
 }
 

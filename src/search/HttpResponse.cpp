@@ -62,7 +62,8 @@ int hexDigitValue(char c)
 // Chunk sizes are read leniently: hexadecimal up to the first space, anything unreadable counts as 0.
 qsizetype parseChunkSize(const QByteArray& line)
 {
-    const QByteArray digits = line.left(line.indexOf(' ')).trimmed();
+    const auto space = line.indexOf(' ');
+    const QByteArray digits = (space < 0 ? line : line.first(space)).trimmed();
     if (digits.isEmpty() || digits.size() > 15)
         return 0;
     qsizetype size = 0;

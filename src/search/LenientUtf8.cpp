@@ -70,13 +70,15 @@ Sequence readSequence(const unsigned char* p, const unsigned char* end)
     return {char32_t((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)), 3};
 }
 
-bool isCanonical(const Sequence& s)
+// Whether the bytes read are already the well-formed encoding of their value.
+bool isCanonical(const Sequence& s, unsigned char lead)
 {
     switch (s.length) {
     case 2:
-        return s.value >= 0x80;
+        return lead >= 0xC2 && lead <= 0xDF;
     case 3:
-        return s.value >= 0x800 && !isHighSurrogate(s.value) && !isLowSurrogate(s.value);
+        return lead >= 0xE0 && lead <= 0xEF && s.value >= 0x800 && !isHighSurrogate(s.value)
+               && !isLowSurrogate(s.value);
     default:
         return true;
     }
@@ -138,7 +140,7 @@ std::optional<QByteArray> DecodeLenientUtf8(QByteArrayView bytes)
             pendingHigh = NoSurrogate;
         } else {
             flushPending();
-            if (isCanonical(s)) {
+            if (isCanonical(s, *in)) {
                 std::memcpy(out, in, std::size_t(s.length));
                 out += s.length;
             } else {

@@ -7,7 +7,10 @@ namespace {
 // is encoded here so that it can neither split the request line nor add a parameter.
 QByteArray wireKey(const QByteArray& appKey)
 {
-    return appKey.toPercentEncoding("%");
+    QByteArray key;
+    for (const char c : appKey)
+        key += c == '%' ? QByteArray(1, c) : QByteArray(1, c).toPercentEncoding();
+    return key;
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+constexpr char AppKey[] = "%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95";
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void printsQueryTexts();
+    void rejectsBadOptions_data();
+    void rejectsBadOptions();
+    void searchesTheStandin();
+    void printsAnEmptyLineWhenTheToolIsAway();
+
+private:
+    Run search(const QStringList& arguments);
+
+    QTemporaryDir m_config;
+    QProcess m_standin;
+    QString m_standinHost;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    m_standin.start(QStringLiteral(STANDIN_PROGRAM), {});
+    QVERIFY(m_standin.waitForReadyRead(10000));
+    const QUrl address(QString::fromLatin1(m_standin.readLine().trimmed()));
+    QCOMPARE(address.host(), QStringLiteral("127.0.0.1"));
+    m_standinHost = QStringLiteral("127.0.0.1:%1").arg(address.port());
+
+    QSettings settings(m_config.filePath(QStringLiteral("quendrix/quendrix.conf")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("AppKey"), QString::fromLatin1(AppKey));
+    settings.setValue(QStringLiteral("ApiHost"), m_standinHost);
+}
+
+void TestCli::cleanupTestCase()
+{
+    m_standin.terminate();
+    m_standin.waitForFinished(5000);
+}
+
+Run TestCli::search(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(SEARCH_PROGRAM), arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+void TestCli::printsQueryTexts()
+{
+    const Run run = search({QStringLiteral("--print-query"), QStringLiteral("-k"), QString(), QStringLiteral("-k"),
+                            QStringLiteral("abc"), QStringLiteral("--lowest"), QStringLiteral("5goldencrown"),
+                            QStringLiteral("--highest"), QStringLiteral("4"), QStringLiteral("-m")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("cid=0&only_mall=true&start_credit=5heart&end_credit=5goldencrown&pid=31415926\n"
+                                 "keyword=abc&only_mall=true&start_credit=5heart&end_credit=5goldencrown&pid=31415926\n"));
+}
+
+void TestCli::rejectsBadOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("unknown level") << QStringList{QStringLiteral("--lowest"), QStringLiteral("6heart")}
+                                   << QByteArray("--lowest: unknown credit level \"6heart\"");
+    QTest::newRow("index out of range") << QStringList{QStringLiteral("--highest"), QStringLiteral("20")}
+                                        << QByteArray("--highest: unknown credit level \"20\"");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")} << QByteArray("colour");
+    QTest::newRow("malformed host") << QStringList{QStringLiteral("--host"), QStringLiteral("a b:1")}
+                                    << QByteArray("not a HOST[:PORT]");
+}
+
+void TestCli::rejectsBadOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    const Run run = search(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.contains(message), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+}
+
+void TestCli::searchesTheStandin()
+{
+    const Run run = search({QStringLiteral("-k"), QStringLiteral("江南"), QStringLiteral("-k"), QString(),
+                            QStringLiteral("-m"), QStringLiteral("--lowest"), QStringLiteral("1crown"),
+                            QStringLiteral("--highest"), QStringLiteral("5crown")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!run.out.contains(AppKey));
+    QVERIFY(!run.err.contains(AppKey));
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 3); // two searches and the empty rest after the last newline
+
+    for (const QByteArray& line : lines.first(2)) {
+        const QJsonObject response = QJsonDocument::fromJson(line).object().value("taobaoke_shops_get_response").toObject();
+        const QJsonArray shops = response.value("taobaoke_shops").toObject().value("taobaoke_shop").toArray();
+        QVERIFY(!shops.isEmpty());
+        QCOMPARE(response.value("total_results").toInt(), shops.size());
+        for (const auto& value : shops) {
+            const QJsonObject shop = value.toObject();
+            const int credit = shop.value("seller_credit").toString().toInt();
+            QVERIFY(credit >= 11 && credit <= 15);
+            QCOMPARE(shop.value("shop_type").toString(), QStringLiteral("B"));
+            QVERIFY(shop.value("click_url").toString().contains(QStringLiteral("mm_27182818_")));
+        }
+    }
+    QVERIFY(QString::fromUtf8(lines.at(0)).contains(QStringLiteral("江南")));
+    QVERIFY(!lines.at(0).contains("31415926"));
+}
+
+void TestCli::printsAnEmptyLineWhenTheToolIsAway()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    const Run run = search({QStringLiteral("--host"), host});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,87 @@
+#include "search/ExtractPayload.h"
+#include "search/PublisherIds.h"
+
+#include <QTest>
+
+using namespace search;
+
+class TestExtractPayload : public QObject
+{
+    Q_OBJECT
+private slots:
+    void extracts_data();
+    void extracts();
+    void rewritesPublisherId_data();
+    void rewritesPublisherId();
+};
+
+void TestExtractPayload::extracts_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("payload");
+
+    QTest::newRow("text between the markers") << QByteArray("xx^|^abc^|^yy") << QByteArray("abc");
+    QTest::newRow("closing marker ends the answer") << QByteArray("^|^abc^|^") << QByteArray("abc");
+    QTest::newRow("one character after the closing marker") << QByteArray("^|^abc^|^.") << QByteArray("abc");
+    QTest::newRow("later markers are ignored") << QByteArray("^|^abc^|^^|^def^|^.") << QByteArray("abc");
+    QTest::newRow("adjacent markers") << QByteArray("^|^^|^.") << QByteArray();
+    QTest::newRow("no marker") << QByteArray("abc") << QByteArray();
+    QTest::newRow("opening marker only") << QByteArray("^|^abc") << QByteArray();
+    QTest::newRow("marker at the end only") << QByteArray("abc^|^") << QByteArray();
+    QTest::newRow("empty answer") << QByteArray() << QByteArray();
+    QTest::newRow("overlapping marker characters") << QByteArray("^|^|^abc^|^.") << QByteArray("|^abc");
+    QTest::newRow("entities restored") << QByteArray("^|^&lt;b&gt;x&lt;/b&gt;^|^.") << QByteArray("<b>x</b>");
+    QTest::newRow("quotes restored") << QByteArray("^|^&quot;a&quot;^|^.") << QByteArray("\"a\"");
+    QTest::newRow("other entities stay") << QByteArray("^|^&amp;lt; &#60; &LT; &apos;^|^.")
+                                         << QByteArray("&amp;lt; &#60; &LT; &apos;");
+    QTest::newRow("replacements are not searched again") << QByteArray("^|^&lt;quot;&gt;gt;^|^.")
+                                                         << QByteArray("<quot;>gt;");
+    QTest::newRow("three-byte character") << QByteArray("^|^\xE4\xB8\xAD^|^.") << QByteArray("\xE4\xB8\xAD");
+    QTest::newRow("overlong form accepted") << QByteArray("^|^\xC1\x81^|^.") << QByteArray("A");
+    QTest::newRow("overlong three-byte NUL") << QByteArray("^|^a\xE0\x80\x80z^|^.") << QByteArray("a\0z", 3);
+    QTest::newRow("continuation byte as lead byte") << QByteArray("^|^\x85\x80^|^.") << QByteArray("\xC5\x80");
+    QTest::newRow("bad continuation empties the payload") << QByteArray("^|^\xC3(^|^.") << QByteArray();
+    QTest::newRow("sequence cut by the closing marker") << QByteArray("^|^\xE4\xB8^|^.") << QByteArray();
+    QTest::newRow("four-byte character") << QByteArray("^|^\xF0\x9F\x98\x80!^|^.") << QByteArray("\xF0\x9F\x98\x80!");
+    QTest::newRow("four-byte lead cut short reads as three bytes")
+        << QByteArray("^|^\xF0\x9F\x98(^|^.") << QByteArray("\xDF\x98(");
+    QTest::newRow("beyond U+10FFFF reads as three bytes plus one too few")
+        << QByteArray("^|^\xF4\x90\x80\x80^|^.") << QByteArray();
+    QTest::newRow("surrogates encoded one by one form their pair")
+        << QByteArray("^|^\xED\xA0\xBD\xED\xB8\x80^|^.") << QByteArray("\xF0\x9F\x98\x80");
+    QTest::newRow("lone high surrogate") << QByteArray("^|^\xED\xA0\xBDx^|^.") << QByteArray("\xEF\xBF\xBDx");
+    QTest::newRow("lone low surrogate") << QByteArray("^|^x\xED\xB8\x80^|^.") << QByteArray("x\xEF\xBF\xBD");
+    QTest::newRow("high surrogate at the end") << QByteArray("^|^\xED\xA0\xBD^|^.") << QByteArray("\xEF\xBF\xBD");
+    QTest::newRow("long ASCII run with a character inside")
+        << QByteArray("^|^" + QByteArray(37, 'a') + "\xE4\xB8\xAD" + QByteArray(21, 'b') + "^|^.")
+        << QByteArray(QByteArray(37, 'a') + "\xE4\xB8\xAD" + QByteArray(21, 'b'));
+}
+
+void TestExtractPayload::extracts()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, payload);
+    QCOMPARE(ExtractPayload(answer), payload);
+}
+
+void TestExtractPayload::rewritesPublisherId_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("in an address and inside a longer number")
+        << QByteArray("{\"click_url\":\"http://x/t?pid=mm_31415926_0_0\",\"n\":\"9314159260\"}")
+        << QByteArray("{\"click_url\":\"http://x/t?pid=mm_27182818_0_0\",\"n\":\"9271828180\"}");
+    QTest::newRow("back to back") << QByteArray("3141592631415926") << QByteArray("2718281827182818");
+    QTest::newRow("absent") << QByteArray("{\"pid\":\"3141592\"}") << QByteArray("{\"pid\":\"3141592\"}");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void TestExtractPayload::rewritesPublisherId()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(RewritePublisherId(payload), shown);
+}
+
+QTEST_GUILESS_MAIN(TestExtractPayload)
+#include "tst_extractpayload.moc"

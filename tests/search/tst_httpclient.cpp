@@ -1,0 +1,173 @@
+#include "ScriptedServer.h"
+
+#include "search/HttpClient.h"
+#include "search/QueryShops.h"
+#include "search/QueryText.h"
+#include "search/ToolAddress.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using namespace search;
+using Reply = ScriptedServer::Reply;
+using Then = ScriptedServer::Reply::Then;
+
+namespace {
+
+constexpr char AppKey[] = "%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95";
+
+QByteArray ok(const QByteArray& body, const QByteArray& extraHeaders = {})
+{
+    return "HTTP/1.1 200 OK\r\n" + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+           + body;
+}
+
+Endpoint local(const ScriptedServer& server)
+{
+    return {"127.0.0.1", server.port()};
+}
+
+QList<int> connectionsOf(const ScriptedServer& server)
+{
+    QList<int> connections;
+    for (const auto& request : server.requests())
+        connections.append(request.connection);
+    return connections;
+}
+
+QByteArray cookieLine(const QByteArray& head)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.startsWith("Cookie: "))
+            return line.trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sendsTheRequestAsItStands();
+    void keepsTheConnectionUntilClose();
+    void sendsCookiesBack();
+    void doesNotFollowRedirects();
+    void doesNotRepeatOnAKeptConnection();
+    void timesOut_data();
+    void timesOut();
+    void failsOnARefusedConnection();
+};
+
+void TestHttpClient::sendsTheRequestAsItStands()
+{
+    ScriptedServer server({{ok("<p>^|^{&quot;a&quot;:1}^|^</p>")}, {ok("x")}});
+    HttpClient client;
+    const ToolAddress tool(local(server), AppKey);
+
+    QCOMPARE(QueryShops(client, tool, ComposeQueryText({QString(), false, 4, 19})), QByteArray("{\"a\":1}"));
+    QCOMPARE(QueryShops(client, tool, ComposeQueryText({QStringLiteral("中文"), true, 0, 0})), QByteArray());
+
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    const QByteArray target = tool.requestTarget("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+    QCOMPARE(requests.at(0).head, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port())
+                                      + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n"
+                                        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
+    const QByteArray requestLine = requests.at(1).head.left(requests.at(1).head.indexOf("\r\n"));
+    QVERIFY(requestLine.contains("&keyword=%E4%B8%AD%E6%96%87&only_mall=true&"));
+    QVERIFY(requestLine.contains("app_key=%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95&"));
+    QCOMPARE(requestLine.count(' '), 2);
+    QVERIFY(std::all_of(requestLine.begin(), requestLine.end(), [](char c) { return uchar(c) < 0x80; }));
+}
+
+void TestHttpClient::keepsTheConnectionUntilClose()
+{
+    ScriptedServer server({{ok("1")},
+                           {ok("2", "Connection: close\r\n")},
+                           {ok("3"), Then::Close},
+                           {ok("4")},
+                           {ok("5")}});
+    HttpClient client;
+    QList<QByteArray> answers;
+    for (int i = 0; i < 5; ++i)
+        answers.append(client.get(local(server), "/").answer);
+    QCOMPARE(answers, (QList<QByteArray>{"1", "2", "3", "4", "5"}));
+    QCOMPARE(connectionsOf(server), (QList<int>{1, 1, 2, 3, 3}));
+}
+
+void TestHttpClient::sendsCookiesBack()
+{
+    ScriptedServer server({
+        {"HTTP/1.1 100 Continue\r\nSet-Cookie: early=0\r\n\r\n"
+         "HTTP/1.1 404 Not Found\r\nSet-Cookie: a=1; Path=/\r\nSet-cookie: s=2; Secure\r\n"
+         "Set-Cookie: gone=3; Max-Age=0\r\nSet-Cookie: deeper=4; Path=/apitools/x/\r\n"
+         "Set-Cookie: foreign=5; Domain=other.test\r\nSet-Cookie2: empty=\r\nContent-Length: 0\r\n\r\n"},
+        {ok("x", "Set-Cookie: a=9; Path=/apitools\r\n")},
+        {ok("y")},
+    });
+    HttpClient client;
+    const QByteArray target = "/apitools/getResult.htm?x=1";
+    QCOMPARE(client.get(local(server), target).error, FetchError::Status);
+    QCOMPARE(client.get(local(server), target).error, FetchError::None);
+    QCOMPARE(client.get(local(server), target).error, FetchError::None);
+
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(cookieLine(requests.at(0).head), QByteArray());
+    QCOMPARE(cookieLine(requests.at(1).head), QByteArray("Cookie: early=0; a=1"));
+    QCOMPARE(cookieLine(requests.at(2).head), QByteArray("Cookie: early=0; a=9"));
+}
+
+void TestHttpClient::doesNotFollowRedirects()
+{
+    ScriptedServer server({{"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/elsewhere\r\nContent-Length: 0\r\n\r\n"}});
+    HttpClient client;
+    QCOMPARE(client.get(local(server), "/").error, FetchError::Redirect);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TestHttpClient::doesNotRepeatOnAKeptConnection()
+{
+    ScriptedServer server({{ok("first")}, {QByteArray(), Then::Close}, {ok("third")}});
+    HttpClient client;
+    QCOMPARE(client.get(local(server), "/").answer, QByteArray("first"));
+    QCOMPARE(client.get(local(server), "/").error, FetchError::Closed);
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(client.get(local(server), "/").answer, QByteArray("third"));
+    QCOMPARE(connectionsOf(server), (QList<int>{1, 1, 2}));
+}
+
+void TestHttpClient::timesOut_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("silent after accepting") << QByteArray();
+    QTest::newRow("silent after a status line") << QByteArray("HTTP/1.1 200 OK\r\n");
+    QTest::newRow("silent in the middle of a body") << ok("0123456789").chopped(4);
+    QTest::newRow("silent after a body without length") << QByteArray("HTTP/1.1 200 OK\r\n\r\n^|^a^|^.");
+}
+
+void TestHttpClient::timesOut()
+{
+    QFETCH(QByteArray, reply);
+    ScriptedServer server({{reply, Then::Stall}});
+    HttpClient client;
+    client.setReadTimeout(std::chrono::milliseconds(200));
+    const FetchResult result = client.get(local(server), "/");
+    QVERIFY(result.error == FetchError::TimedOut);
+    QCOMPARE(result.answer, QByteArray());
+}
+
+void TestHttpClient::failsOnARefusedConnection()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    HttpClient client;
+    QCOMPARE(client.get({"127.0.0.1", port}, "/").error, FetchError::Connect);
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"

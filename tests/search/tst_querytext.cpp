@@ -1,0 +1,141 @@
+#include "search/CreditLevels.h"
+#include "search/Endpoint.h"
+#include "search/QueryText.h"
+#include "search/ToolAddress.h"
+
+#include <QTest>
+
+using namespace search;
+
+class TestQueryText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void composes_data();
+    void composes();
+    void ordersCreditRange();
+    void parsesCreditLevels_data();
+    void parsesCreditLevels();
+    void buildsToolTarget();
+    void parsesEndpoints_data();
+    void parsesEndpoints();
+};
+
+void TestQueryText::composes_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("mall");
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("empty keyword means every category")
+        << QString() << false << 4 << 19 << QByteArray("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+    QTest::newRow("keyword and mall with equal levels")
+        << QStringLiteral("abc") << true << 0 << 0
+        << QByteArray("keyword=abc&only_mall=true&start_credit=1heart&end_credit=1heart&pid=31415926");
+    QTest::newRow("reserved characters stay inside the keyword")
+        << QStringLiteral("a&b=c+d#e%f g") << true << 5 << 14
+        << QByteArray("keyword=a%26b%3Dc%2Bd%23e%25f%20g&only_mall=true&start_credit=1diamond&end_credit=5crown"
+                      "&pid=31415926");
+    QTest::newRow("spaces alone are a keyword")
+        << QStringLiteral("   ") << false << 4 << 19
+        << QByteArray("keyword=%20%20%20&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+    QTest::newRow("unreserved characters stand as they are")
+        << QStringLiteral("A-z.0_9~") << false << 10 << 15
+        << QByteArray("keyword=A-z.0_9~&start_credit=1crown&end_credit=1goldencrown&pid=31415926");
+    QTest::newRow("Chinese keyword as UTF-8 escapes")
+        << QStringLiteral("中文") << false << 4 << 19
+        << QByteArray("keyword=%E4%B8%AD%E6%96%87&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+    QTest::newRow("character beyond U+FFFF as four bytes")
+        << QString::fromUtf8("\xF0\x9F\x98\x80") << false << 4 << 19
+        << QByteArray("keyword=%F0%9F%98%80&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+    QTest::newRow("lone surrogate in the keyword")
+        << (QString(QChar(0xD800)) + u'a') << false << 4 << 19
+        << QByteArray("keyword=%3Fa&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+}
+
+void TestQueryText::composes()
+{
+    QFETCH(QString, keyword);
+    QFETCH(bool, mall);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(ComposeQueryText({keyword, mall, lowest, highest}), expected);
+}
+
+void TestQueryText::ordersCreditRange()
+{
+    int lowest = 19, highest = 4;
+    QVERIFY(OrderCreditRange(lowest, highest));
+    QCOMPARE(std::pair(lowest, highest), std::pair(4, 19));
+    QVERIFY(!OrderCreditRange(lowest, highest));
+    int same = 7, alsoSame = 7;
+    QVERIFY(!OrderCreditRange(same, alsoSame));
+    QCOMPARE(std::pair(same, alsoSame), std::pair(7, 7));
+}
+
+void TestQueryText::parsesCreditLevels_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("expected"); // -1: rejected
+    QTest::newRow("first name") << QByteArray("1heart") << 0;
+    QTest::newRow("last name") << QByteArray("5goldencrown") << 19;
+    QTest::newRow("index") << QByteArray("7") << 7;
+    QTest::newRow("index past the end") << QByteArray("20") << -1;
+    QTest::newRow("negative index") << QByteArray("-1") << -1;
+    QTest::newRow("unknown name") << QByteArray("6heart") << -1;
+    QTest::newRow("names are case-sensitive") << QByteArray("1Heart") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+}
+
+void TestQueryText::parsesCreditLevels()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, expected);
+    QCOMPARE(ParseCreditLevel(text).value_or(-1), expected);
+}
+
+void TestQueryText::buildsToolTarget()
+{
+    const ToolAddress tool({"example.test", 80}, "%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95");
+    QCOMPARE(tool.requestTarget("cid=0&x=1"),
+             QByteArray("/apitools/getResult.htm?format=json&method=taobao.taobaoke.shops.get&restId=2&api_soure=0"
+                        "&app_key=%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95&app_secret=%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95"
+                        "&sip_http_method=GET&codeType=PHP&fields=shop_title,click_url,seller_credit,shop_type&"
+                        "cid=0&x=1"));
+    // A key that is not in its wire form cannot break the request line or add a parameter.
+    const ToolAddress odd({"example.test", 80}, "a b&c\r\nX: y");
+    QVERIFY(odd.requestTarget({}).contains("app_key=a%20b%26c%0D%0AX%3A%20y&app_secret=a%20b%26c%0D%0AX%3A%20y&"));
+}
+
+void TestQueryText::parsesEndpoints_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("host"); // empty: rejected
+    QTest::addColumn<int>("port");
+    QTest::newRow("host alone") << QStringLiteral("api.example.test") << QByteArray("api.example.test") << 80;
+    QTest::newRow("host and port") << QStringLiteral("127.0.0.1:8080") << QByteArray("127.0.0.1") << 8080;
+    QTest::newRow("port out of range") << QStringLiteral("host:70000") << QByteArray() << 0;
+    QTest::newRow("a path") << QStringLiteral("host/x") << QByteArray() << 0;
+    QTest::newRow("a space") << QStringLiteral("ho st") << QByteArray() << 0;
+    QTest::newRow("empty") << QString() << QByteArray() << 0;
+}
+
+void TestQueryText::parsesEndpoints()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, host);
+    QFETCH(int, port);
+    const auto endpoint = ParseEndpoint(text);
+    QCOMPARE(endpoint.has_value(), !host.isEmpty());
+    if (endpoint) {
+        QCOMPARE(endpoint->host, host);
+        QCOMPARE(int(endpoint->port), port);
+        QCOMPARE(endpoint->hostHeader(), port == 80 ? host : host + ':' + QByteArray::number(port));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestQueryText)
+#include "tst_querytext.moc"
