@@ -50,7 +50,8 @@ Options parseOptions(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral("Searches Taobao shops by seller credit and prints the results."));
     parser.addHelpOption();
     parser.addOptions({
-        {{QStringLiteral("k"), QStringLiteral("keyword")}, QStringLiteral("One search for TEXT (repeatable)."),
+        {{QStringLiteral("k"), QStringLiteral("keyword")},
+         QStringLiteral("One search for TEXT (repeatable)."),
          QStringLiteral("TEXT")},
         {{QStringLiteral("m"), QStringLiteral("mall")}, QStringLiteral("Taobao Mall sellers only.")},
         {QStringLiteral("lowest"), QStringLiteral("Lowest credit level (default 5heart)."), QStringLiteral("LEVEL")},

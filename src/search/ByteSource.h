@@ -13,8 +13,8 @@ public:
     enum class Wait { Arrived, TimedOut, Closed };
 
     virtual ~ByteSource() = default;
-    // Appends what arrives within `timeout` to `into`: at least one byte when it answers Arrived.
-    virtual Wait readSome(QByteArray& into, std::chrono::milliseconds timeout) = 0;
+    // Appends what arrives within `timeout` to `into`, at most `atMost` bytes: at least one when it answers Arrived.
+    virtual Wait readSome(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout) = 0;
 };
 
 } // namespace search

@@ -45,13 +45,12 @@ void CookieStore::take(const QByteArray& setCookieValue, const QByteArray& host)
 QByteArray CookieStore::headerFor(const QByteArray& host, const QByteArray& path)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    std::erase_if(m_entries, [&](const Entry& e) {
-        return !e.cookie.isSessionCookie() && e.cookie.expirationDate() <= now;
-    });
+    std::erase_if(m_entries,
+                  [&](const Entry& e) { return !e.cookie.isSessionCookie() && e.cookie.expirationDate() <= now; });
     QByteArray header;
     for (const Entry& e : m_entries) {
-        if (!domainMatches(host, e.domain) || !path.startsWith(e.cookie.path().toUtf8()) || e.cookie.value().isEmpty()
-            || e.cookie.isSecure())
+        if (!domainMatches(host, e.domain) || !path.startsWith(e.cookie.path().toUtf8()) ||
+            e.cookie.value().isEmpty() || e.cookie.isSecure())
             continue;
         if (!header.isEmpty())
             header += "; ";

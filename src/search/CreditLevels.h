@@ -10,8 +10,8 @@ namespace search {
 
 // Seller credit levels in ascending order; the index is also the badge index in the selectors.
 inline constexpr std::array<const char*, 20> CreditLevels = {
-    "1heart",   "2heart",   "3heart",   "4heart",   "5heart",   "1diamond",     "2diamond",
-    "3diamond", "4diamond", "5diamond", "1crown",   "2crown",   "3crown",       "4crown",
+    "1heart",   "2heart",       "3heart",       "4heart",       "5heart",       "1diamond",    "2diamond",
+    "3diamond", "4diamond",     "5diamond",     "1crown",       "2crown",       "3crown",      "4crown",
     "5crown",   "1goldencrown", "2goldencrown", "3goldencrown", "4goldencrown", "5goldencrown"};
 
 inline constexpr int DefaultLowestLevel = 4;   // "5heart"

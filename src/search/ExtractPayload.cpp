@@ -1,28 +1,30 @@
 #include "ExtractPayload.h"
 
-#include "search/LenientUtf8.h"
+#include "search/PayloadText.h"
+
+#include <string_view>
 
 namespace search {
 namespace {
 
-constexpr QByteArrayView PayloadMarker = "^|^";
+constexpr std::string_view PayloadMarker = "^|^";
 
 } // namespace
 
-QByteArray ExtractPayload(QByteArrayView answer)
+QByteArray ExtractPayload(QByteArray answer)
 {
-    const auto opening = answer.indexOf(PayloadMarker);
-    if (opening < 0)
+    // The standard library looks for the marker's first byte with memchr, many times faster than QByteArray's
+    // general search over a large answer.
+    const auto opening = std::string_view(answer.constData(), std::size_t(answer.size())).find(PayloadMarker);
+    if (opening == std::string_view::npos)
         return {};
-    const QByteArrayView tail = answer.sliced(opening + PayloadMarker.size());
-    const auto closing = tail.indexOf(PayloadMarker);
-    if (closing < 0)
+    const qsizetype start = qsizetype(opening + PayloadMarker.size());
+    char* text = answer.data();
+    const qsizetype length = DecodePayloadText(text + start, answer.size() - start, text);
+    if (length < 0)
         return {};
-    std::optional<QByteArray> text = DecodeLenientUtf8(tail.first(closing));
-    if (!text)
-        return {};
-    // Order matters only in principle: no entity holds a character that another one turns into.
-    return text->replace("&lt;", "<").replace("&quot;", "\"").replace("&gt;", ">");
+    answer.truncate(length);
+    return answer;
 }
 
 } // namespace search

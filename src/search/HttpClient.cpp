@@ -40,8 +40,9 @@ bool HttpClient::connectTo(const Endpoint& endpoint)
     disconnect();
     m_socket = std::make_unique<QTcpSocket>();
     m_connectedTo = endpoint;
-    m_socket->connectToHost(QString::fromLatin1(endpoint.host), endpoint.port, QIODevice::ReadWrite,
-                            QAbstractSocket::IPv4Protocol);
+    // Unbuffered: reads go from the kernel straight into the body, without a copy in the socket's own buffer.
+    m_socket->connectToHost(QString::fromLatin1(endpoint.host), endpoint.port,
+                            QIODevice::ReadWrite | QIODevice::Unbuffered, QAbstractSocket::IPv4Protocol);
     // No limit of our own: the system's connect timeout ends a wait for an unreachable host.
     if (!m_socket->waitForConnected(-1)) {
         disconnect();
@@ -68,7 +69,9 @@ FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target)
     if (!connectTo(endpoint))
         return {FetchError::Connect, {}};
     const QByteArray head = requestHead(endpoint, target);
-    if (m_socket->write(head) != head.size() || !m_socket->waitForBytesWritten(int(m_readTimeout.count()))) {
+    const bool sent = m_socket->write(head) == head.size() &&
+                      (m_socket->bytesToWrite() == 0 || m_socket->waitForBytesWritten(int(m_readTimeout.count())));
+    if (!sent) {
         disconnect();
         return {FetchError::Connect, {}};
     }
@@ -77,8 +80,8 @@ FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target)
     ResponseReader reader(source, m_readTimeout);
     HttpResponse response = ReadResponse(reader, m_bodyLimit, [&](const QList<HeaderField>& headers) {
         for (const auto& [name, value] : headers) {
-            if (name.compare("Set-cookie", Qt::CaseInsensitive) == 0
-                || name.compare("Set-cookie2", Qt::CaseInsensitive) == 0)
+            if (name.compare("Set-cookie", Qt::CaseInsensitive) == 0 ||
+                name.compare("Set-cookie2", Qt::CaseInsensitive) == 0)
                 m_cookies.take(value, endpoint.host);
         }
     });

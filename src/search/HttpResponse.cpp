@@ -140,8 +140,8 @@ FetchError judge(const HttpResponse& response)
 
 bool asksToClose(const HttpResponse& response)
 {
-    return response.header("Connection").compare("close", Qt::CaseInsensitive) == 0
-           || response.header("Proxy-Connection").compare("close", Qt::CaseInsensitive) == 0;
+    return response.header("Connection").compare("close", Qt::CaseInsensitive) == 0 ||
+           response.header("Proxy-Connection").compare("close", Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

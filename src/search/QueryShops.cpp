@@ -11,10 +11,10 @@ namespace search {
 QByteArray QueryShops(HttpClient& client, const ToolAddress& tool, const QByteArray& queryText) noexcept
 {
     try {
-        const FetchResult fetched = client.get(tool.endpoint(), tool.requestTarget(queryText));
+        FetchResult fetched = client.get(tool.endpoint(), tool.requestTarget(queryText));
         if (fetched.error != FetchError::None)
             return {};
-        return ExtractPayload(fetched.answer);
+        return ExtractPayload(std::move(fetched.answer));
     } catch (const std::exception&) {
         // A search that could not be fetched shows no shops; why is not the user's concern.
         return {};

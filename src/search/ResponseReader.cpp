@@ -3,10 +3,14 @@
 #include <QDeadlineTimer>
 
 namespace search {
+namespace {
+
+constexpr qsizetype LineReadSize = 64 * 1024;
+
+} // namespace
 
 ResponseReader::ResponseReader(ByteSource& source, std::chrono::milliseconds readTimeout)
-    : m_source(source)
-    , m_readTimeout(readTimeout)
+    : m_source(source), m_readTimeout(readTimeout)
 {
 }
 
@@ -18,7 +22,7 @@ ByteSource::Wait ResponseReader::fill(std::chrono::milliseconds timeout)
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }
-    const auto wait = m_source.readSome(m_buffer, timeout);
+    const auto wait = m_source.readSome(m_buffer, LineReadSize, timeout);
     if (wait == ByteSource::Wait::Closed)
         m_closed = true;
     return wait;
@@ -62,27 +66,29 @@ void ResponseReader::moveBufferedTo(QByteArray& body, qsizetype count)
     m_pos += count;
 }
 
+// Reads straight into the body, without a pass through the line buffer.
+ResponseReader::Status ResponseReader::readInto(QByteArray& body, qsizetype atMost)
+{
+    switch (m_closed ? ByteSource::Wait::Closed : m_source.readSome(body, atMost, m_readTimeout)) {
+    case ByteSource::Wait::Arrived:
+        return Status::Complete;
+    case ByteSource::Wait::TimedOut:
+        return Status::TimedOut;
+    case ByteSource::Wait::Closed:
+        break;
+    }
+    m_closed = true;
+    return Status::Closed;
+}
+
 ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& body)
 {
     const qsizetype target = body.size() + count;
     body.reserve(target);
     moveBufferedTo(body, std::min(count, buffered()));
     while (body.size() < target) {
-        // Read straight into the body; what comes past its end goes back to the buffer for the next read.
-        switch (m_closed ? ByteSource::Wait::Closed : m_source.readSome(body, m_readTimeout)) {
-        case ByteSource::Wait::Arrived:
-            break;
-        case ByteSource::Wait::TimedOut:
-            return Status::TimedOut;
-        case ByteSource::Wait::Closed:
-            m_closed = true;
-            return Status::Closed;
-        }
-    }
-    if (body.size() > target) {
-        m_buffer = body.sliced(target);
-        m_pos = 0;
-        body.truncate(target);
+        if (const Status status = readInto(body, target - body.size()); status != Status::Complete)
+            return status;
     }
     return Status::Complete;
 }
@@ -91,15 +97,8 @@ ResponseReader::Status ResponseReader::readToClose(QByteArray& body, qsizetype l
 {
     moveBufferedTo(body, buffered());
     while (body.size() <= limit) {
-        switch (m_closed ? ByteSource::Wait::Closed : m_source.readSome(body, m_readTimeout)) {
-        case ByteSource::Wait::Arrived:
-            break;
-        case ByteSource::Wait::TimedOut:
-            return Status::TimedOut;
-        case ByteSource::Wait::Closed:
-            m_closed = true;
-            return Status::Closed;
-        }
+        if (const Status status = readInto(body, limit + 1 - body.size()); status != Status::Complete)
+            return status;
     }
     return Status::TooLong;
 }

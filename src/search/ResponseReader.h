@@ -35,6 +35,7 @@ public:
 
 private:
     ByteSource::Wait fill(std::chrono::milliseconds timeout);
+    Status readInto(QByteArray& body, qsizetype atMost);
     qsizetype buffered() const { return m_buffer.size() - m_pos; }
     void moveBufferedTo(QByteArray& body, qsizetype count);
 

@@ -10,11 +10,8 @@ namespace search {
 class SocketByteSource : public ByteSource
 {
 public:
-    explicit SocketByteSource(QTcpSocket& socket)
-        : m_socket(socket)
-    {
-    }
-    Wait readSome(QByteArray& into, std::chrono::milliseconds timeout) override;
+    explicit SocketByteSource(QTcpSocket& socket) : m_socket(socket) {}
+    Wait readSome(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout) override;
 
 private:
     QTcpSocket& m_socket;

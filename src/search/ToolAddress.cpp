@@ -15,13 +15,12 @@ QByteArray wireKey(const QByteArray& appKey)
 
 } // namespace
 
-ToolAddress::ToolAddress(Endpoint endpoint, const QByteArray& appKey)
-    : m_endpoint(std::move(endpoint))
+ToolAddress::ToolAddress(Endpoint endpoint, const QByteArray& appKey) : m_endpoint(std::move(endpoint))
 {
     const QByteArray key = wireKey(appKey);
-    m_fixedTarget = "/apitools/getResult.htm?format=json&method=taobao.taobaoke.shops.get&restId=2&api_soure=0&app_key="
-                    + key + "&app_secret=" + key
-                    + "&sip_http_method=GET&codeType=PHP&fields=shop_title,click_url,seller_credit,shop_type&";
+    m_fixedTarget =
+        "/apitools/getResult.htm?format=json&method=taobao.taobaoke.shops.get&restId=2&api_soure=0&app_key=" + key +
+        "&app_secret=" + key + "&sip_http_method=GET&codeType=PHP&fields=shop_title,click_url,seller_credit,shop_type&";
 }
 
 } // namespace search

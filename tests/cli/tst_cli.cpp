@@ -3,8 +3,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -78,8 +78,9 @@ void TestCli::printsQueryTexts()
                             QStringLiteral("abc"), QStringLiteral("--lowest"), QStringLiteral("5goldencrown"),
                             QStringLiteral("--highest"), QStringLiteral("4"), QStringLiteral("-m")});
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QByteArray("cid=0&only_mall=true&start_credit=5heart&end_credit=5goldencrown&pid=31415926\n"
-                                 "keyword=abc&only_mall=true&start_credit=5heart&end_credit=5goldencrown&pid=31415926\n"));
+    QCOMPARE(run.out,
+             QByteArray("cid=0&only_mall=true&start_credit=5heart&end_credit=5goldencrown&pid=31415926\n"
+                        "keyword=abc&only_mall=true&start_credit=5heart&end_credit=5goldencrown&pid=31415926\n"));
 }
 
 void TestCli::rejectsBadOptions_data()
@@ -118,7 +119,8 @@ void TestCli::searchesTheStandin()
     QCOMPARE(lines.size(), 3); // two searches and the empty rest after the last newline
 
     for (const QByteArray& line : lines.first(2)) {
-        const QJsonObject response = QJsonDocument::fromJson(line).object().value("taobaoke_shops_get_response").toObject();
+        const QJsonObject response =
+            QJsonDocument::fromJson(line).object().value("taobaoke_shops_get_response").toObject();
         const QJsonArray shops = response.value("taobaoke_shops").toObject().value("taobaoke_shop").toArray();
         QVERIFY(!shops.isEmpty());
         QCOMPARE(response.value("total_results").toInt(), shops.size());

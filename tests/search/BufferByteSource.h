@@ -8,26 +8,26 @@
 class BufferByteSource : public search::ByteSource
 {
 public:
-    BufferByteSource(QList<QByteArray> pieces, Wait atEnd)
-        : m_pieces(std::move(pieces))
-        , m_atEnd(atEnd)
-    {
-    }
+    BufferByteSource(QList<QByteArray> pieces, Wait atEnd) : m_pieces(std::move(pieces)), m_atEnd(atEnd) {}
 
-    Wait readSome(QByteArray& into, std::chrono::milliseconds) override
+    Wait readSome(QByteArray& into, qsizetype atMost, std::chrono::milliseconds) override
     {
-        while (m_next < m_pieces.size()) {
-            const QByteArray& piece = m_pieces.at(m_next++);
-            if (!piece.isEmpty()) {
-                into += piece;
-                return Wait::Arrived;
-            }
+        while (m_next < m_pieces.size() && m_offset == m_pieces.at(m_next).size()) {
+            ++m_next;
+            m_offset = 0;
         }
-        return m_atEnd;
+        if (m_next == m_pieces.size())
+            return m_atEnd;
+        const QByteArray& piece = m_pieces.at(m_next);
+        const qsizetype count = std::min(atMost, piece.size() - m_offset);
+        into += piece.sliced(m_offset, count);
+        m_offset += count;
+        return Wait::Arrived;
     }
 
 private:
     QList<QByteArray> m_pieces;
     qsizetype m_next = 0;
+    qsizetype m_offset = 0; // into the piece at m_next
     Wait m_atEnd;
 };

@@ -34,8 +34,11 @@ void TestExtractPayload::extracts_data()
     QTest::newRow("quotes restored") << QByteArray("^|^&quot;a&quot;^|^.") << QByteArray("\"a\"");
     QTest::newRow("other entities stay") << QByteArray("^|^&amp;lt; &#60; &LT; &apos;^|^.")
                                          << QByteArray("&amp;lt; &#60; &LT; &apos;");
-    QTest::newRow("replacements are not searched again") << QByteArray("^|^&lt;quot;&gt;gt;^|^.")
-                                                         << QByteArray("<quot;>gt;");
+    QTest::newRow("replacements are not searched again")
+        << QByteArray("^|^&lt;quot;&gt;gt;^|^.") << QByteArray("<quot;>gt;");
+    QTest::newRow("entity cut short by the marker") << QByteArray("^|^a&lt^|^.") << QByteArray("a&lt");
+    QTest::newRow("ampersand before an entity")
+        << QByteArray("^|^&&lt;&\xE4\xB8\xAD&gt;^|^.") << QByteArray("&<&\xE4\xB8\xAD>");
     QTest::newRow("three-byte character") << QByteArray("^|^\xE4\xB8\xAD^|^.") << QByteArray("\xE4\xB8\xAD");
     QTest::newRow("overlong form accepted") << QByteArray("^|^\xC1\x81^|^.") << QByteArray("A");
     QTest::newRow("overlong three-byte NUL") << QByteArray("^|^a\xE0\x80\x80z^|^.") << QByteArray("a\0z", 3);

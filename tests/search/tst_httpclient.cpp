@@ -18,8 +18,8 @@ constexpr char AppKey[] = "%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95";
 
 QByteArray ok(const QByteArray& body, const QByteArray& extraHeaders = {})
 {
-    return "HTTP/1.1 200 OK\r\n" + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
-           + body;
+    return "HTTP/1.1 200 OK\r\n" + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+           body;
 }
 
 Endpoint local(const ScriptedServer& server)
@@ -72,9 +72,10 @@ void TestHttpClient::sendsTheRequestAsItStands()
     const auto requests = server.requests();
     QCOMPARE(requests.size(), 2);
     const QByteArray target = tool.requestTarget("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
-    QCOMPARE(requests.at(0).head, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port())
-                                      + "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n"
-                                        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
+    QCOMPARE(requests.at(0).head, "GET " + target +
+                                      " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port()) +
+                                      "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n"
+                                      "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
     const QByteArray requestLine = requests.at(1).head.left(requests.at(1).head.indexOf("\r\n"));
     QVERIFY(requestLine.contains("&keyword=%E4%B8%AD%E6%96%87&only_mall=true&"));
     QVERIFY(requestLine.contains("app_key=%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95&"));
@@ -84,11 +85,8 @@ void TestHttpClient::sendsTheRequestAsItStands()
 
 void TestHttpClient::keepsTheConnectionUntilClose()
 {
-    ScriptedServer server({{ok("1")},
-                           {ok("2", "Connection: close\r\n")},
-                           {ok("3"), Then::Close},
-                           {ok("4")},
-                           {ok("5")}});
+    ScriptedServer server(
+        {{ok("1")}, {ok("2", "Connection: close\r\n")}, {ok("3"), Then::Close}, {ok("4")}, {ok("5")}});
     HttpClient client;
     QList<QByteArray> answers;
     for (int i = 0; i < 5; ++i)
@@ -122,7 +120,8 @@ void TestHttpClient::sendsCookiesBack()
 
 void TestHttpClient::doesNotFollowRedirects()
 {
-    ScriptedServer server({{"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/elsewhere\r\nContent-Length: 0\r\n\r\n"}});
+    ScriptedServer server(
+        {{"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/elsewhere\r\nContent-Length: 0\r\n\r\n"}});
     HttpClient client;
     QCOMPARE(client.get(local(server), "/").error, FetchError::Redirect);
     QCOMPARE(server.requests().size(), 1);

@@ -30,7 +30,8 @@ void TestQueryText::composes_data()
     QTest::addColumn<QByteArray>("expected");
 
     QTest::newRow("empty keyword means every category")
-        << QString() << false << 4 << 19 << QByteArray("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+        << QString() << false << 4 << 19
+        << QByteArray("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
     QTest::newRow("keyword and mall with equal levels")
         << QStringLiteral("abc") << true << 0 << 0
         << QByteArray("keyword=abc&only_mall=true&start_credit=1heart&end_credit=1heart&pid=31415926");

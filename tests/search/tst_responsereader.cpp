@@ -57,30 +57,31 @@ void TestResponseReader::readsResponses_data()
                                        << FetchError::None << QByteArray() << true;
     QTest::newRow("100 then 200") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n") + ok + "Content-Length: 2\r\n\r\nhi"
                                   << Wait::TimedOut << FetchError::None << QByteArray("hi") << true;
-    QTest::newRow("302 is not followed") << QByteArray("HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n")
+    QTest::newRow("302 is not followed") << QByteArray(
+                                                "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n")
                                          << Wait::TimedOut << FetchError::Redirect << QByteArray() << false;
     QTest::newRow("200 with a Location") << ok + "Location: /x\r\nContent-Length: 1\r\n\r\na" << Wait::TimedOut
                                          << FetchError::Redirect << QByteArray() << false;
     QTest::newRow("200 with an empty Location") << ok + "Location:\r\nContent-Length: 1\r\n\r\na" << Wait::TimedOut
                                                 << FetchError::None << QByteArray("a") << true;
-    QTest::newRow("304 fails") << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 0\r\n\r\n")
-                               << Wait::TimedOut << FetchError::Status << QByteArray() << false;
+    QTest::newRow("304 fails") << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 0\r\n\r\n") << Wait::TimedOut
+                               << FetchError::Status << QByteArray() << false;
     QTest::newRow("404 fails, its body read") << QByteArray("HTTP/1.1 404 Nope\r\nContent-Length: 4\r\n\r\nnope")
                                               << Wait::TimedOut << FetchError::Status << QByteArray() << false;
     QTest::newRow("101 fails") << QByteArray("HTTP/1.1 101 Switching\r\nContent-Length: 0\r\n\r\n") << Wait::TimedOut
                                << FetchError::Status << QByteArray() << false;
     QTest::newRow("status that is not a number") << QByteArray("HTTP/1.1 OK\r\nContent-Length: 0\r\n\r\n")
                                                  << Wait::TimedOut << FetchError::NoStatus << QByteArray() << false;
-    QTest::newRow("no status line in time") << silent << Wait::TimedOut << FetchError::TimedOut << QByteArray()
-                                            << false;
-    QTest::newRow("closed before the first header line") << ok << Wait::Closed << FetchError::Closed << QByteArray()
-                                                         << false;
-    QTest::newRow("closed after the first header line") << ok + "Content-Length: 5\r\n" << Wait::Closed
-                                                        << FetchError::None << QByteArray() << false;
+    QTest::newRow("no status line in time")
+        << silent << Wait::TimedOut << FetchError::TimedOut << QByteArray() << false;
+    QTest::newRow("closed before the first header line")
+        << ok << Wait::Closed << FetchError::Closed << QByteArray() << false;
+    QTest::newRow("closed after the first header line") << ok + "Content-Length: 5\r\n"
+                                                        << Wait::Closed << FetchError::None << QByteArray() << false;
     QTest::newRow("status line too long") << QByteArray("HTTP/1.1 200 ") + QByteArray(20000, 'x') + "\r\n\r\n"
                                           << Wait::TimedOut << FetchError::LineTooLong << QByteArray() << false;
-    QTest::newRow("header line too long") << ok + "X: " + QByteArray(16382, 'x') + "\r\n\r\n" << Wait::TimedOut
-                                          << FetchError::LineTooLong << QByteArray() << false;
+    QTest::newRow("header line too long") << ok + "X: " + QByteArray(16382, 'x') + "\r\n\r\n"
+                                          << Wait::TimedOut << FetchError::LineTooLong << QByteArray() << false;
     QTest::newRow("header line at the limit") << ok + "X: " + QByteArray(16381, 'x') + "\r\nContent-Length: 0\r\n\r\n"
                                               << Wait::TimedOut << FetchError::None << QByteArray() << true;
     QTest::newRow("bare LF line ends") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 1\n\nz") << Wait::TimedOut
@@ -88,42 +89,43 @@ void TestResponseReader::readsResponses_data()
     // Bodies
     QTest::newRow("length cut short by close keeps what arrived")
         << ok + "Content-Length: 10\r\n\r\nabcdef" << Wait::Closed << FetchError::None << QByteArray("abcdef") << false;
-    QTest::newRow("length cut short by silence fails") << ok + "Content-Length: 10\r\n\r\nabcdef" << Wait::TimedOut
-                                                       << FetchError::TimedOut << QByteArray() << false;
+    QTest::newRow("length cut short by silence fails")
+        << ok + "Content-Length: 10\r\n\r\nabcdef" << Wait::TimedOut << FetchError::TimedOut << QByteArray() << false;
     QTest::newRow("zero length") << ok + "Content-Length: 0\r\n\r\nextra" << Wait::TimedOut << FetchError::None
                                  << QByteArray() << true;
     QTest::newRow("read to close") << ok + "\r\nall of it" << Wait::Closed << FetchError::None
                                    << QByteArray("all of it") << false;
-    QTest::newRow("read to close, then silence") << ok + "\r\nall of it" << Wait::TimedOut << FetchError::TimedOut
-                                                 << QByteArray() << false;
-    QTest::newRow("negative length reads to close") << ok + "Content-Length: -4\r\n\r\nabc" << Wait::Closed
-                                                    << FetchError::None << QByteArray("abc") << false;
-    QTest::newRow("unreadable length reads to close") << ok + "Content-Length: 3x\r\n\r\nabcd" << Wait::Closed
-                                                      << FetchError::None << QByteArray("abcd") << false;
+    QTest::newRow("read to close, then silence")
+        << ok + "\r\nall of it" << Wait::TimedOut << FetchError::TimedOut << QByteArray() << false;
+    QTest::newRow("negative length reads to close")
+        << ok + "Content-Length: -4\r\n\r\nabc" << Wait::Closed << FetchError::None << QByteArray("abc") << false;
+    QTest::newRow("unreadable length reads to close")
+        << ok + "Content-Length: 3x\r\n\r\nabcd" << Wait::Closed << FetchError::None << QByteArray("abcd") << false;
     QTest::newRow("chunked") << ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nA ext\r\n0123456789\r\n0\r\n\r\n"
                              << Wait::TimedOut << FetchError::None << QByteArray("abc0123456789") << true;
     QTest::newRow("chunked matched case-sensitively")
-        << ok + "Transfer-Encoding: Chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n" << Wait::Closed << FetchError::None
-        << QByteArray("3\r\nabc\r\n0\r\n\r\n") << false;
-    QTest::newRow("unreadable chunk size ends the body") << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\nzz\r\n\r\n"
-                                                         << Wait::TimedOut << FetchError::None << QByteArray("ab")
-                                                         << true;
-    QTest::newRow("silent chunk size line ends the body") << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n"
-                                                          << Wait::TimedOut << FetchError::None << QByteArray("ab")
-                                                          << true;
+        << ok + "Transfer-Encoding: Chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"
+        << Wait::Closed << FetchError::None << QByteArray("3\r\nabc\r\n0\r\n\r\n") << false;
+    QTest::newRow("unreadable chunk size ends the body")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\nzz\r\n\r\n"
+        << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
+    QTest::newRow("silent chunk size line ends the body")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n"
+        << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
     QTest::newRow("close inside a chunk fails") << ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nab" << Wait::Closed
                                                 << FetchError::Closed << QByteArray() << false;
     QTest::newRow("chunks may win over a length")
-        << ok + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n" << Wait::TimedOut
-        << FetchError::None << QByteArray("ab") << true;
+        << ok + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n"
+        << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
     // Limits and the connection
-    QTest::newRow("length over the limit fails at once") << ok + "Content-Length: 1001\r\n\r\n" << Wait::TimedOut
-                                                         << FetchError::TooLarge << QByteArray() << false;
-    QTest::newRow("read to close over the limit") << ok + "\r\n" + QByteArray(1001, 'x') << Wait::Closed
-                                                  << FetchError::TooLarge << QByteArray() << false;
-    QTest::newRow("chunks over the limit") << ok + "Transfer-Encoding: chunked\r\n\r\n3e8\r\n" + QByteArray(1000, 'x')
-                                                  + "\r\n1\r\n"
-                                           << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
+    QTest::newRow("length over the limit fails at once")
+        << ok + "Content-Length: 1001\r\n\r\n"
+        << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
+    QTest::newRow("read to close over the limit")
+        << ok + "\r\n" + QByteArray(1001, 'x') << Wait::Closed << FetchError::TooLarge << QByteArray() << false;
+    QTest::newRow("chunks over the limit")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n3e8\r\n" + QByteArray(1000, 'x') + "\r\n1\r\n"
+        << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
     QTest::newRow("Connection: close") << ok + "Connection:  ClOsE \r\nContent-Length: 1\r\n\r\na" << Wait::TimedOut
                                        << FetchError::None << QByteArray("a") << false;
     QTest::newRow("Proxy-Connection: close") << ok + "proxy-connection: close\r\nContent-Length: 1\r\n\r\na"
@@ -159,10 +161,9 @@ void TestResponseReader::seesCookiesOfEveryBlock()
 void TestResponseReader::readsBodyInPieces()
 {
     // Lines and lengths split across waits, and bytes of a body arriving with the head.
-    const HttpResponse response =
-        readFrom({"HTTP/1.1 2", "00 OK\r", "\nTransfer-Encoding: chunked\r\n\r\n4\r\nab", "cd\r", "\n1", "0\r\n",
-                  QByteArray(15, 'e') + "f\r\n0\r\n\r\n"},
-                 Wait::TimedOut);
+    const HttpResponse response = readFrom({"HTTP/1.1 2", "00 OK\r", "\nTransfer-Encoding: chunked\r\n\r\n4\r\nab",
+                                            "cd\r", "\n1", "0\r\n", QByteArray(15, 'e') + "f\r\n0\r\n\r\n"},
+                                           Wait::TimedOut);
     QCOMPARE(response.result.error, FetchError::None);
     QCOMPARE(response.result.answer, QByteArray("abcd" + QByteArray(15, 'e') + "f"));
 }

@@ -26,14 +26,14 @@ QList<FixtureShop> MakeShopFixture(int count)
         shop.mall = mix % 3 == 0;
         shop.level = mix % 20 + 1;
         const auto& kinds = shop.mall ? MallKinds : ShopKinds;
-        shop.title = QString::fromUtf16(Places[i % Places.size()]) + QString::fromUtf16(Goods[i % Goods.size()])
-                     + QString::fromUtf16(kinds[(i / 7) % kinds.size()])
-                     + QString::fromUtf16(Branches[(i / 60) % Branches.size()]);
+        shop.title = QString::fromUtf16(Places[i % Places.size()]) + QString::fromUtf16(Goods[i % Goods.size()]) +
+                     QString::fromUtf16(kinds[(i / 7) % kinds.size()]) +
+                     QString::fromUtf16(Branches[(i / 60) % Branches.size()]);
         if (i >= 240)
             shop.title += QString::number(i / 240 + 1) + QStringLiteral("号");
-        shop.clickToken = QString::fromLatin1(
-            QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toBase64(
-                QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        shop.clickToken =
+            QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256)
+                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         shops.append(shop);
     }
     return shops;

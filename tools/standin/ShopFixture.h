@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 // The made-up shops the stand-in answers from: every credit level, mall and other shops, Chinese titles.
 struct FixtureShop

@@ -13,15 +13,14 @@ constexpr qsizetype MaxCachedAnswers = 64;
 
 QByteArray statusResponse(const QByteArray& status)
 {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(status.size())
-           + "\r\n\r\n" + status;
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(status.size()) + "\r\n\r\n" + status;
 }
 
 } // namespace
 
 StandinServer::StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer)
-    : m_shops(std::move(shops))
-    , m_closeEveryAnswer(closeEveryAnswer)
+    : m_shops(std::move(shops)), m_closeEveryAnswer(closeEveryAnswer)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &StandinServer::accept);
 }
@@ -76,8 +75,8 @@ QByteArray StandinServer::respond(const QByteArray& method, const QByteArray& ta
             m_answers.clear();
         m_answers.insert(target, body);
     }
-    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                      + QByteArray::number(body.size()) + "\r\n";
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n";
     if (!m_cookieSet) {
         head += "Set-Cookie: standin_session=1; Path=/\r\n";
         m_cookieSet = true;

@@ -25,7 +25,9 @@ int levelOf(const QString& name)
 
 QJsonObject shopQueryResult(const QUrlQuery& query, const QList<FixtureShop>& shops)
 {
-    const auto value = [&](const char* key) { return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded); };
+    const auto value = [&](const char* key) {
+        return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+    };
     if (value("method") != QStringLiteral("taobao.taobaoke.shops.get"))
         return errorResponse(22, QStringLiteral("Invalid method"));
     if (value("format") != QStringLiteral("json"))
@@ -45,8 +47,8 @@ QJsonObject shopQueryResult(const QUrlQuery& query, const QList<FixtureShop>& sh
             continue;
         found.append(QJsonObject{
             {QStringLiteral("shop_title"), shop.title},
-            {QStringLiteral("click_url"), QStringLiteral("http://s.click.taobao.com/t?e=%1&pid=mm_%2_0_0")
-                                              .arg(shop.clickToken, pid)},
+            {QStringLiteral("click_url"),
+             QStringLiteral("http://s.click.taobao.com/t?e=%1&pid=mm_%2_0_0").arg(shop.clickToken, pid)},
             {QStringLiteral("seller_credit"), QString::number(shop.level)},
             {QStringLiteral("shop_type"), shop.mall ? QStringLiteral("B") : QStringLiteral("C")},
         });
@@ -63,6 +65,6 @@ QByteArray AnswerShopQuery(const QUrlQuery& query, const QList<FixtureShop>& sho
 {
     QByteArray json = QJsonDocument(shopQueryResult(query, shops)).toJson(QJsonDocument::Compact);
     json.replace("<", "&lt;").replace(">", "&gt;").replace("\"", "&quot;");
-    return "<html><head><meta charset=\"utf-8\"></head><body><textarea id=\"result\">^|^" + json
-           + "^|^</textarea></body></html>\n";
+    return "<html><head><meta charset=\"utf-8\"></head><body><textarea id=\"result\">^|^" + json +
+           "^|^</textarea></body></html>\n";
 }

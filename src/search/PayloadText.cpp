@@ -1,7 +1,8 @@
-#include "LenientUtf8.h"
+#include "PayloadText.h"
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace search {
 namespace {
@@ -77,38 +78,83 @@ bool isCanonical(const Sequence& s, unsigned char lead)
     case 2:
         return lead >= 0xC2 && lead <= 0xDF;
     case 3:
-        return lead >= 0xE0 && lead <= 0xEF && s.value >= 0x800 && !isHighSurrogate(s.value)
-               && !isLowSurrogate(s.value);
+        return lead >= 0xE0 && lead <= 0xEF && s.value >= 0x800 && !isHighSurrogate(s.value) &&
+               !isLowSurrogate(s.value);
     default:
         return true;
     }
 }
 
-// Copies a run of ASCII bytes eight at a time; returns how many were copied.
-std::size_t copyAsciiRun(const unsigned char* in, std::size_t size, char* out)
+constexpr std::uint64_t EveryByte(unsigned char b)
+{
+    return 0x0101010101010101ULL * b;
+}
+
+bool hasByte(std::uint64_t word, unsigned char b)
+{
+    const std::uint64_t x = word ^ EveryByte(b);
+    return (x - EveryByte(1)) & ~x & EveryByte(0x80);
+}
+
+bool isPlain(unsigned char b)
+{
+    return b < 0x80 && b != '&' && b != '^';
+}
+
+// Copies a run of plain ASCII bytes (not '&', not '^') eight at a time; returns how many were copied.
+// Each word is loaded before it is stored, so `out` may trail `in` within the same buffer.
+std::size_t copyPlainRun(const unsigned char* in, std::size_t size, char* out)
 {
     std::size_t n = 0;
     for (; n + 8 <= size; n += 8) {
         std::uint64_t word;
         std::memcpy(&word, in + n, 8);
-        if (word & 0x8080808080808080ULL)
+        if ((word & EveryByte(0x80)) || hasByte(word, '&') || hasByte(word, '^'))
             break;
         std::memcpy(out + n, &word, 8);
     }
-    for (; n < size && in[n] < 0x80; ++n)
+    for (; n < size && isPlain(in[n]); ++n)
         out[n] = char(in[n]);
     return n;
 }
 
+bool startsWith(const unsigned char* in, const unsigned char* end, std::string_view text)
+{
+    if (std::size_t(end - in) < text.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (in[i] != static_cast<unsigned char>(text[i]))
+            return false;
+    }
+    return true;
+}
+
+struct Entity
+{
+    std::string_view text;
+    char character;
+};
+constexpr Entity Entities[] = {{"&lt;", '<'}, {"&quot;", '"'}, {"&gt;", '>'}};
+constexpr std::string_view PayloadMarker = "^|^";
+
+const Entity* entityAt(const unsigned char* in, const unsigned char* end)
+{
+    for (const Entity& e : Entities) {
+        if (startsWith(in, end, e.text))
+            return &e;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-std::optional<QByteArray> DecodeLenientUtf8(QByteArrayView bytes)
+qsizetype DecodePayloadText(const char* text, qsizetype size, char* out)
 {
-    // Every form the loose rules accept is at least as long as its well-formed rewrite.
-    QByteArray result(bytes.size(), Qt::Uninitialized);
-    auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = in + bytes.size();
-    char* out = result.data();
+    // Every form accepted is at least as long as what it becomes, and nothing is written before its bytes
+    // are read, so the output never overtakes the input.
+    auto* in = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = in + size;
+    char* const start = out;
     char32_t pendingHigh = NoSurrogate;
 
     auto flushPending = [&] {
@@ -119,16 +165,32 @@ std::optional<QByteArray> DecodeLenientUtf8(QByteArrayView bytes)
     };
 
     while (in < end) {
+        if (*in == '&') {
+            flushPending();
+            const Entity* entity = entityAt(in, end);
+            *out++ = entity ? entity->character : '&';
+            in += entity ? entity->text.size() : 1;
+            continue;
+        }
+        if (*in == '^') {
+            if (startsWith(in, end, PayloadMarker)) {
+                flushPending();
+                return out - start;
+            }
+            *out++ = '^';
+            ++in;
+            continue;
+        }
         if (*in < 0x80) {
             flushPending();
-            const auto n = copyAsciiRun(in, std::size_t(end - in), out);
+            const auto n = copyPlainRun(in, std::size_t(end - in), out);
             in += n;
             out += n;
             continue;
         }
         const Sequence s = readSequence(in, end);
         if (s.length == 0)
-            return std::nullopt;
+            return -1;
         if (isHighSurrogate(s.value)) {
             flushPending();
             pendingHigh = s.value;
@@ -141,7 +203,7 @@ std::optional<QByteArray> DecodeLenientUtf8(QByteArrayView bytes)
         } else {
             flushPending();
             if (isCanonical(s, *in)) {
-                std::memcpy(out, in, std::size_t(s.length));
+                std::memmove(out, in, std::size_t(s.length));
                 out += s.length;
             } else {
                 out = writeUtf8(out, s.value);
@@ -149,9 +211,7 @@ std::optional<QByteArray> DecodeLenientUtf8(QByteArrayView bytes)
         }
         in += s.length;
     }
-    flushPending();
-    result.truncate(out - result.data());
-    return result;
+    return -1; // no closing marker
 }
 
 } // namespace search
