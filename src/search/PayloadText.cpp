@@ -1,16 +1,24 @@
 #include "PayloadText.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace search {
 namespace {
 
+using Byte = unsigned char;
+
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 constexpr char32_t NoSurrogate = 0;
+constexpr std::string_view PayloadMarker = "^|^";
 
-bool isContinuation(unsigned char b)
+bool isContinuation(Byte b)
 {
     return (b & 0xC0) == 0x80;
 }
@@ -51,9 +59,9 @@ struct Sequence
     int length = 0; // 0: malformed
 };
 
-Sequence readSequence(const unsigned char* p, const unsigned char* end)
+Sequence readSequence(const Byte* p, const Byte* end)
 {
-    const unsigned char b0 = p[0];
+    const Byte b0 = p[0];
     const auto available = end - p;
     if (!(b0 & 0x20)) {
         if (available < 2 || !isContinuation(p[1]))
@@ -72,7 +80,7 @@ Sequence readSequence(const unsigned char* p, const unsigned char* end)
 }
 
 // Whether the bytes read are already the well-formed encoding of their value.
-bool isCanonical(const Sequence& s, unsigned char lead)
+bool isCanonical(const Sequence& s, Byte lead)
 {
     switch (s.length) {
     case 2:
@@ -85,65 +93,110 @@ bool isCanonical(const Sequence& s, unsigned char lead)
     }
 }
 
-constexpr std::uint64_t EveryByte(unsigned char b)
+// The length of the entity of ours that starts at `in` (0 for none), and the character it stands for.
+std::size_t entityAt(const Byte* in, const Byte* end, char& character)
 {
-    return 0x0101010101010101ULL * b;
-}
-
-bool hasByte(std::uint64_t word, unsigned char b)
-{
-    const std::uint64_t x = word ^ EveryByte(b);
-    return (x - EveryByte(1)) & ~x & EveryByte(0x80);
-}
-
-bool isPlain(unsigned char b)
-{
-    return b < 0x80 && b != '&' && b != '^';
-}
-
-// Copies a run of plain ASCII bytes (not '&', not '^') eight at a time; returns how many were copied.
-// Each word is loaded before it is stored, so `out` may trail `in` within the same buffer.
-std::size_t copyPlainRun(const unsigned char* in, std::size_t size, char* out)
-{
-    std::size_t n = 0;
-    for (; n + 8 <= size; n += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, in + n, 8);
-        if ((word & EveryByte(0x80)) || hasByte(word, '&') || hasByte(word, '^'))
-            break;
-        std::memcpy(out + n, &word, 8);
+    const auto available = std::size_t(end - in);
+    if (available >= 4 && (in[1] == 'l' || in[1] == 'g') && in[2] == 't' && in[3] == ';') {
+        character = in[1] == 'l' ? '<' : '>';
+        return 4;
     }
-    for (; n < size && isPlain(in[n]); ++n)
-        out[n] = char(in[n]);
-    return n;
+    if (available >= 6 && std::memcmp(in + 1, "quot;", 5) == 0) {
+        character = '"';
+        return 6;
+    }
+    return 0;
 }
 
-bool startsWith(const unsigned char* in, const unsigned char* end, std::string_view text)
+bool isMarkerAt(const Byte* in, const Byte* end)
 {
-    if (std::size_t(end - in) < text.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (in[i] != static_cast<unsigned char>(text[i]))
-            return false;
-    }
-    return true;
+    return std::size_t(end - in) >= PayloadMarker.size() && std::memcmp(in, PayloadMarker.data(), 3) == 0;
 }
 
-struct Entity
+// The length of the well-formed UTF-8 character at `in`, which passes unchanged; 0 for anything else.
+int wellFormedLength(const Byte* in, const Byte* end)
 {
-    std::string_view text;
-    char character;
-};
-constexpr Entity Entities[] = {{"&lt;", '<'}, {"&quot;", '"'}, {"&gt;", '>'}};
-constexpr std::string_view PayloadMarker = "^|^";
-
-const Entity* entityAt(const unsigned char* in, const unsigned char* end)
-{
-    for (const Entity& e : Entities) {
-        if (startsWith(in, end, e.text))
-            return &e;
+    const Byte b0 = in[0];
+    const auto available = end - in;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return available >= 2 && isContinuation(in[1]) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF && available >= 3 && isContinuation(in[1]) && isContinuation(in[2])) {
+        const bool overlong = b0 == 0xE0 && in[1] < 0xA0;
+        const bool surrogate = b0 == 0xED && in[1] >= 0xA0;
+        return overlong || surrogate ? 0 : 3;
     }
-    return nullptr;
+    return 0; // four-byte and irregular forms take the general path
+}
+
+#if defined(__SSE2__)
+constexpr std::size_t Block = 16;
+
+// A bit for each byte of the block that is not plain: >= 0x80, '&' or '^'.
+unsigned specialBytes(__m128i block)
+{
+    const __m128i marks =
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')), _mm_cmpeq_epi8(block, _mm_set1_epi8('^')));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(block, marks)));
+}
+
+// Copies the plain bytes of `in[from, to)` to `out`: a whole block where there is room, else byte by byte.
+char* copyPlain(const Byte* in, std::size_t from, std::size_t to, const Byte* end, char* out)
+{
+    if (std::size_t(end - in) - from >= Block)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
+    else
+        std::memmove(out, in + from, to - from);
+    return out + (to - from);
+}
+#endif
+
+// Copies plain bytes and restores entities a block at a time, up to the next byte that is not for it ('^', a
+// byte >= 0x80, or the last bytes of the text). The blocks advance by a fixed step, so that finding the next
+// one does not wait on what the last one held. Blocks are stored whole: `out` must trail `in` by at least a
+// block, or lie in another buffer; the distance only grows as entities shrink.
+void copyPlainText(const Byte*& in, const Byte* end, char*& out)
+{
+#if defined(__SSE2__)
+    if (std::uintptr_t(in) - std::uintptr_t(out) < Block)
+        return;
+    while (std::size_t(end - in) >= Block) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        unsigned special = specialBytes(block);
+        if (special == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+            in += Block;
+            out += Block;
+            continue;
+        }
+        std::size_t from = 0;
+        while (from < Block) {
+            if (special == 0) {
+                out = copyPlain(in, from, Block, end, out);
+                from = Block;
+                break;
+            }
+            const auto at = std::size_t(std::countr_zero(special));
+            out = copyPlain(in, from, at, end, out);
+            if (in[at] == '&') {
+                char character = '&';
+                const std::size_t entity = entityAt(in + at, end, character);
+                *out++ = character;
+                from = at + (entity ? entity : 1);
+            } else if (const int length = wellFormedLength(in + at, end)) {
+                std::memcpy(out, in + at, std::size_t(length));
+                out += length;
+                from = at + std::size_t(length);
+            } else {
+                in += at;
+                return;
+            }
+            special &= from < Block ? ~0u << from : 0;
+        }
+        in += from;
+    }
+#else
+    (void)in, (void)end, (void)out;
+#endif
 }
 
 } // namespace
@@ -152,7 +205,7 @@ qsizetype DecodePayloadText(const char* text, qsizetype size, char* out)
 {
     // Every form accepted is at least as long as what it becomes, and nothing is written before its bytes
     // are read, so the output never overtakes the input.
-    auto* in = reinterpret_cast<const unsigned char*>(text);
+    auto* in = reinterpret_cast<const Byte*>(text);
     const auto* end = in + size;
     char* const start = out;
     char32_t pendingHigh = NoSurrogate;
@@ -165,27 +218,20 @@ qsizetype DecodePayloadText(const char* text, qsizetype size, char* out)
     };
 
     while (in < end) {
-        if (*in == '&') {
-            flushPending();
-            const Entity* entity = entityAt(in, end);
-            *out++ = entity ? entity->character : '&';
-            in += entity ? entity->text.size() : 1;
-            continue;
+        if (pendingHigh == NoSurrogate) {
+            copyPlainText(in, end, out);
+            if (in == end)
+                break;
         }
-        if (*in == '^') {
-            if (startsWith(in, end, PayloadMarker)) {
-                flushPending();
+        const Byte b = *in;
+        if (b < 0x80) {
+            flushPending();
+            if (b == '^' && isMarkerAt(in, end))
                 return out - start;
-            }
-            *out++ = '^';
-            ++in;
-            continue;
-        }
-        if (*in < 0x80) {
-            flushPending();
-            const auto n = copyPlainRun(in, std::size_t(end - in), out);
-            in += n;
-            out += n;
+            char character = char(b);
+            const std::size_t entity = b == '&' ? entityAt(in, end, character) : 0;
+            *out++ = character;
+            in += entity ? entity : 1;
             continue;
         }
         const Sequence s = readSequence(in, end);
@@ -194,17 +240,16 @@ qsizetype DecodePayloadText(const char* text, qsizetype size, char* out)
         if (isHighSurrogate(s.value)) {
             flushPending();
             pendingHigh = s.value;
-        } else if (isLowSurrogate(s.value) && s.length == 3) {
-            if (pendingHigh != NoSurrogate)
-                out = writeUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (s.value - 0xDC00));
-            else
-                out = writeUtf8(out, ReplacementCharacter);
+        } else if (isLowSurrogate(s.value)) {
+            out = writeUtf8(out, pendingHigh != NoSurrogate
+                                     ? 0x10000 + ((pendingHigh - 0xD800) << 10) + (s.value - 0xDC00)
+                                     : ReplacementCharacter);
             pendingHigh = NoSurrogate;
         } else {
             flushPending();
-            if (isCanonical(s, *in)) {
-                std::memmove(out, in, std::size_t(s.length));
-                out += s.length;
+            if (isCanonical(s, b)) {
+                for (int i = 0; i < s.length; ++i)
+                    *out++ = char(in[i]);
             } else {
                 out = writeUtf8(out, s.value);
             }

@@ -2,8 +2,31 @@
 
 #include <QDeadlineTimer>
 
+#include <cstdint>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
 namespace search {
 namespace {
+
+// Filling tens of MiB page by page costs a page fault for every 4 KiB; where Linux offers huge pages on
+// request, asking for them turns thousands of faults into a few.
+void AdviseLargeBuffer(QByteArray& buffer)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+    if (buffer.capacity() < qsizetype(2 * HugePage))
+        return;
+    const auto first = (std::uintptr_t(buffer.data()) + HugePage - 1) & ~(HugePage - 1);
+    const auto last = (std::uintptr_t(buffer.data()) + std::uintptr_t(buffer.capacity())) & ~(HugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+#endif
+}
 
 constexpr qsizetype LineReadSize = 64 * 1024;
 
@@ -85,6 +108,7 @@ ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& bo
 {
     const qsizetype target = body.size() + count;
     body.reserve(target);
+    AdviseLargeBuffer(body);
     moveBufferedTo(body, std::min(count, buffered()));
     while (body.size() < target) {
         if (const Status status = readInto(body, target - body.size()); status != Status::Complete)
