@@ -1,0 +1,27 @@
+#include "Unit1.h"
+#include "window/Application.h"
+#include "window/MessageBoxes.h"
+
+#include <QMessageBox>
+
+#include <exception>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    window::Application::prepare();
+    window::Application app(argc, argv);
+
+    std::unique_ptr<TForm1> Form1;
+    try {
+        Form1 = std::make_unique<TForm1>();
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, window::Application::Title,
+                              QStringLiteral("Quendrix cannot start: %1").arg(QString::fromUtf8(error.what())));
+        return 1;
+    }
+    Form1->show();
+    const int exitCode = app.exec();
+    Form1.reset(); // the web view goes while the application still runs
+    return exitCode;
+}

@@ -1,0 +1,45 @@
+#include "ResultsPage.h"
+
+#include <QDesktopServices>
+
+namespace bridge {
+namespace {
+
+// Stands in for a new window that a link with target=_blank asks for: hands the address to the desktop.
+class ExternalLinkPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        if (ResultsPage::OpensExternally(url))
+            QDesktopServices::openUrl(url);
+        deleteLater();
+        return false;
+    }
+};
+
+} // namespace
+
+bool ResultsPage::OpensExternally(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+bool ResultsPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+{
+    if (url.scheme() == QLatin1String("qrc") || (!isMainFrame && url.scheme() == QLatin1String("about")))
+        return true;
+    if (OpensExternally(url))
+        QDesktopServices::openUrl(url);
+    return false;
+}
+
+QWebEnginePage* ResultsPage::createWindow(WebWindowType)
+{
+    return new ExternalLinkPage(profile(), this);
+}
+
+} // namespace bridge

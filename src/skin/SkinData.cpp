@@ -1,0 +1,19 @@
+#include "SkinData.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace skin {
+
+SkinData::SkinData(const CompressedStoredSkin& stored)
+{
+    QFile sheet(stored.folder + stored.fileName);
+    if (!sheet.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The stored skin cannot be read: " + sheet.fileName().toStdString());
+    m_styleSheet = QString::fromUtf8(sheet.readAll());
+    if (!m_background.load(stored.folder + QStringLiteral("background.svg")))
+        throw std::runtime_error("The skin's background picture cannot be read.");
+}
+
+} // namespace skin

@@ -1,0 +1,129 @@
+#include "SkinFrame.h"
+
+#include "skin/CaptionButton.h"
+#include "skin/SkinData.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+namespace skin {
+
+SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
+    : QWidget(window), m_skin(skin), m_menu(new QMenu(this)),
+      m_minimizeAction(m_menu->addAction(QStringLiteral("Mi&nimize"))),
+      m_menuButton(new CaptionButton(CaptionButton::Kind::Menu, skin, this)),
+      m_minimizeButton(new CaptionButton(CaptionButton::Kind::Minimize, skin, this)),
+      m_closeButton(new CaptionButton(CaptionButton::Kind::Close, skin, this))
+{
+    m_menu->addSeparator();
+    m_closeAction = m_menu->addAction(QStringLiteral("&Close"));
+    m_closeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    // The shortcut works without a window manager too, and the menu shows it.
+    window->addAction(m_closeAction);
+
+    connect(m_minimizeAction, &QAction::triggered, window, &QWidget::showMinimized);
+    connect(m_closeAction, &QAction::triggered, window, &QWidget::close);
+    connect(m_minimizeButton, &QAbstractButton::clicked, window, &QWidget::showMinimized);
+    connect(m_closeButton, &QAbstractButton::clicked, window, &QWidget::close);
+    connect(m_menuButton, &QAbstractButton::clicked, this,
+            [this] { m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
+
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(window->rect());
+    lower();
+}
+
+bool SkinFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)
+        setGeometry(parentWidget()->rect());
+    return QWidget::event(event);
+}
+
+bool SkinFrame::inCaption(QPoint pos) const
+{
+    return pos.y() < CaptionHeight;
+}
+
+void SkinFrame::placeButtons()
+{
+    const int top = (CaptionHeight - m_closeButton->height()) / 2;
+    m_menuButton->move(Border + 2, top);
+    m_closeButton->move(width() - Border - 2 - m_closeButton->width(), top);
+    m_minimizeButton->move(m_closeButton->x() - 2 - m_minimizeButton->width(), top);
+}
+
+void SkinFrame::resizeEvent(QResizeEvent*)
+{
+    placeButtons();
+}
+
+void SkinFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QLinearGradient frame(0, 0, 0, height());
+    frame.setColorAt(0, m_skin.frameLight());
+    frame.setColorAt(1, m_skin.frameDark());
+    painter.fillRect(rect(), frame);
+    painter.setPen(m_skin.frameDark().darker(140));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+
+    const QRect client(clientOffset(), size() - QSize(2 * Border, CaptionHeight + Border));
+    painter.drawTiledPixmap(client, m_skin.background());
+    paintCaption(painter);
+}
+
+void SkinFrame::paintCaption(QPainter& painter) const
+{
+    QLinearGradient strip(0, 0, 0, CaptionHeight);
+    strip.setColorAt(0, m_skin.frameLight().lighter(112));
+    strip.setColorAt(1, m_skin.frameLight().darker(108));
+    const QRect caption(1, 1, width() - 2, CaptionHeight - 2);
+    painter.fillRect(caption, strip);
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(16);
+    font.setBold(true);
+    painter.setFont(font);
+    const QString title = window()->windowTitle();
+    painter.setPen(QColor(255, 255, 255, 200));
+    painter.drawText(caption.translated(1, 1), Qt::AlignCenter, title);
+    painter.setPen(QColor(0x0d, 0x2f, 0x5e));
+    painter.drawText(caption, Qt::AlignCenter, title);
+}
+
+void SkinFrame::mousePressEvent(QMouseEvent* event)
+{
+    if (!inCaption(event->position().toPoint()))
+        return QWidget::mousePressEvent(event);
+    if (event->button() == Qt::RightButton) {
+        m_menu->popup(event->globalPosition().toPoint());
+    } else if (event->button() == Qt::LeftButton) {
+        // Without a window manager that offers a system move, the window follows the mouse by hand.
+        QWindow* handle = window()->windowHandle();
+        if (!handle || !handle->startSystemMove())
+            m_dragOffset = event->globalPosition().toPoint() - window()->pos();
+    }
+    event->accept();
+}
+
+void SkinFrame::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragOffset)
+        window()->move(event->globalPosition().toPoint() - *m_dragOffset);
+}
+
+void SkinFrame::mouseReleaseEvent(QMouseEvent*)
+{
+    m_dragOffset.reset();
+}
+
+void SkinFrame::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept(); // the window is never maximised
+}
+
+} // namespace skin

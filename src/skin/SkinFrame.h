@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace skin {
+
+class CaptionButton;
+class SkinData;
+
+// The skinned frame of a frameless window: a light-blue border, a caption strip with the window's title and
+// the buttons for the window menu, minimising and closing; the caption moves the window. It fills the window
+// and lies beneath its client area.
+class SkinFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int Border = 4;
+    static constexpr int CaptionHeight = 24;
+
+    SkinFrame(const SkinData& skin, QWidget* window);
+
+    // The window's outer size for a client area of `client`.
+    static QSize outerSize(QSize client) { return client + QSize(2 * Border, CaptionHeight + Border); }
+    static QPoint clientOffset() { return {Border, CaptionHeight}; }
+
+    QMenu* windowMenu() const { return m_menu; }
+    CaptionButton* menuButton() const { return m_menuButton; }
+    CaptionButton* minimizeButton() const { return m_minimizeButton; }
+    CaptionButton* closeButton() const { return m_closeButton; }
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool inCaption(QPoint pos) const;
+    void paintCaption(QPainter& painter) const;
+    void placeButtons();
+
+    const SkinData& m_skin;
+    QMenu* m_menu;
+    QAction* m_minimizeAction;
+    QAction* m_closeAction;
+    CaptionButton* m_menuButton;
+    CaptionButton* m_minimizeButton;
+    CaptionButton* m_closeButton;
+    std::optional<QPoint> m_dragOffset; // while the window follows the mouse by hand
+};
+
+} // namespace skin

@@ -1,0 +1,46 @@
+#include "Application.h"
+
+#include "window/MessageBoxes.h"
+
+#include <QIcon>
+
+#include <exception>
+
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#endif
+
+namespace window {
+
+const QString Application::Title = QStringLiteral("Quendrix V1.0版");
+
+void Application::prepare()
+{
+#if defined(Q_OS_UNIX)
+    // Chromium refuses to start its sandbox as root; everyone else keeps it.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("quendrix"));
+    setApplicationDisplayName(Title);
+    setApplicationVersion(QStringLiteral("1.0.0.0"));
+    setDesktopFileName(QStringLiteral("quendrix"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quendrix.svg")));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowErrorBox(QString::fromUtf8(error.what()));
+    }
+    return false;
+}
+
+} // namespace window

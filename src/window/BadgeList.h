@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QIcon>
+#include <QSize>
+
+#include <array>
+#include <memory>
+
+class QSvgRenderer;
+
+namespace window {
+
+// The 20 credit badges, index 0-19: one to five red hearts, blue diamonds, blue crowns, golden crowns.
+// Drawn from their symbols' SVGs at whatever size and pixel ratio they are shown, on a transparent ground.
+class BadgeList
+{
+public:
+    static constexpr QSize BadgeSize{88, 22};
+    static constexpr int Count = 20;
+
+    BadgeList();
+    ~BadgeList();
+
+    QIcon icon(int index) const;
+
+private:
+    std::array<std::shared_ptr<QSvgRenderer>, 4> m_symbols;
+};
+
+} // namespace window
