@@ -62,6 +62,7 @@ TForm1::TForm1(const QUrl& resultsPage, QWidget* parent)
     setFixedSize(skin::SkinFrame::outerSize(m_ui->m_client->size()));
     fillCreditSelectors();
     wireControls();
+    restoreTabOrder();
     m_ui->m_sr->setFocus();
 
     try {
@@ -94,6 +95,7 @@ void TForm1::wireControls()
     auto* page = new bridge::ResultsPage(m_ui->m_web);
     m_ui->m_web->setPage(page);
     m_ui->m_web->setContextMenuPolicy(Qt::NoContextMenu);
+    m_ui->m_web->installEventFilter(this);
     connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loadUnderway = true; });
     connect(page, &QWebEnginePage::loadFinished, this, &TForm1::m_webDocumentComplete);
 }
@@ -108,11 +110,22 @@ void TForm1::FormCreate()
     m_ui->m_web->setUrl(m_resultsPage);
 }
 
+// Widgets made after the layout (the frame, the view's focus proxy when it first shows a page) join the tab
+// chain where they are made; this puts the controls back in their order.
+void TForm1::restoreTabOrder()
+{
+    QWidget* const order[] = {m_ui->m_sr, m_ui->m_er, m_ui->m_key, m_ui->m_mall, m_ui->m_soso, m_ui->m_web};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     // The keyword box selects all of its text whenever it takes the focus, also by a click.
     if (watched == m_ui->m_key && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, m_ui->m_key, &QLineEdit::selectAll);
+    if (watched == m_ui->m_web && event->type() == QEvent::ChildPolished)
+        restoreTabOrder();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -132,11 +145,15 @@ void TForm1::m_webDocumentComplete(bool)
     if (!m_loadUnderway)
         return;
     m_loadUnderway = false;
-    if (m_running) {
-        m_triggeredWhileRunning = true;
-        return;
-    }
-    m_sosoClick();
+    startRunSoon();
+}
+
+void TForm1::startRunSoon()
+{
+    // The run waits for the page in an event loop of its own. Inside the web view's notification, or inside any
+    // posted event (which a zero timeout is), that loop would not see the events the web view posts; a real
+    // timer starts the run from the main loop itself.
+    QTimer::singleShot(std::chrono::milliseconds(1), this, &TForm1::m_sosoClick);
 }
 
 void TForm1::m_sosoClick()
@@ -152,7 +169,7 @@ void TForm1::m_sosoClick()
     m_running = false;
     emit searchRunFinished();
     if (std::exchange(m_triggeredWhileRunning, false))
-        QTimer::singleShot(0, this, &TForm1::m_sosoClick);
+        startRunSoon();
 }
 
 void TForm1::runSearch()

@@ -45,6 +45,8 @@ private:
     void m_webDocumentComplete(bool ok);
     QByteArray QueryShops(const QByteArray& queryText);
     void runSearch();
+    void startRunSoon();
+    void restoreTabOrder();
     void wireControls();
     void fillCreditSelectors();
 

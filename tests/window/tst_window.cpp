@@ -1,0 +1,331 @@
+#include "ScriptedServer.h"
+#include "Unit1.h"
+#include "skin/SkinFrame.h"
+#include "window/Application.h"
+#include "window/MessageBoxes.h"
+#include "window/WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <memory>
+
+using Then = ScriptedServer::Reply::Then;
+
+namespace {
+
+const QUrl WritebodyPage(QStringLiteral("qrc:/testpages/writebody.html"));
+const QUrl NoWritebodyPage(QStringLiteral("qrc:/testpages/no-writebody.html"));
+const QUrl ThrowingPage(QStringLiteral("qrc:/testpages/throwing.html"));
+const QString FailureMessage = QStringLiteral("未能搜索出卖家店铺，遗憾！！");
+
+QByteArray answer(const QByteArray& payload)
+{
+    const QByteArray body = "<html><textarea>^|^" + payload + "^|^</textarea></html>";
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QList<ScriptedServer::Reply> repeated(const QByteArray& reply, int count = 40)
+{
+    return QList<ScriptedServer::Reply>(count, ScriptedServer::Reply{reply, Then::Keep});
+}
+
+// What the test page's writebody was called with, in order.
+QStringList receivedByPage(QWebEnginePage* page)
+{
+    QStringList received;
+    bool done = false;
+    page->runJavaScript(QStringLiteral("window.received || []"), 0, [&](const QVariant& value) {
+        received = value.toStringList();
+        done = true;
+    });
+    return QTest::qWaitFor([&] { return done; }, 10000) ? received : QStringList{QStringLiteral("no answer")};
+}
+
+struct ShownBox
+{
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void placesTheControls();
+    void centresOnTheScreen_data();
+    void centresOnTheScreen();
+    void startsWithTheDefaults();
+    void firstSearchRunsByItself();
+    void enterSearchesFromEveryControl_data();
+    void enterSearchesFromEveryControl();
+    void ordersTheCreditRange();
+    void showsTheFailureMessage_data();
+    void showsTheFailureMessage();
+    void handsAnEmptyTextWhenTheToolIsAway();
+    void handsHostileTextOverUnchanged();
+
+private:
+    // A window on a page, after its first, automatic search.
+    std::unique_ptr<TForm1> openWindow(const QUrl& page, int expectedRuns = 1);
+    void pointSettingsAt(quint16 port);
+
+    QTemporaryDir m_config;
+    std::unique_ptr<ScriptedServer> m_server;
+    QList<ShownBox> m_boxes;
+};
+
+void TestWindow::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    m_server =
+        std::make_unique<ScriptedServer>(repeated(answer("{&quot;click_url&quot;:&quot;x?pid=mm_31415926&quot;}")));
+    pointSettingsAt(m_server->port());
+    window::SetMessageBoxHook([this](QMessageBox& box) {
+        m_boxes.append({box.text(), box.windowTitle(), box.icon(), int(box.buttons().size())});
+    });
+}
+
+void TestWindow::cleanup()
+{
+    m_boxes.clear();
+}
+
+void TestWindow::pointSettingsAt(quint16 port)
+{
+    QSettings settings(m_config.filePath(QStringLiteral("quendrix/quendrix.conf")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("AppKey"), QStringLiteral("%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95"));
+    settings.setValue(QStringLiteral("ApiHost"), QStringLiteral("127.0.0.1:%1").arg(port));
+}
+
+std::unique_ptr<TForm1> TestWindow::openWindow(const QUrl& page, int expectedRuns)
+{
+    auto form = std::make_unique<TForm1>(page);
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return {};
+    if (!QTest::qWaitFor([&] { return runs.size() >= expectedRuns; }, 20000))
+        return {};
+    return form;
+}
+
+void TestWindow::placesTheControls()
+{
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    QCOMPARE(form->size(), QSize(481, 426));
+    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Quendrix V1.0版"));
+
+    const struct
+    {
+        const char* name;
+        QRect geometry;
+    } controls[] = {
+        {"bsSkinStdLabel1", {17, 11, 36, 12}}, {"m_key", {56, 7, 337, 18}},    {"m_soso", {409, 7, 58, 20}},
+        {"bsSkinStdLabel3", {5, 34, 48, 12}},  {"m_sr", {56, 30, 128, 20}},    {"bsSkinStdLabel4", {188, 34, 48, 12}},
+        {"m_er", {238, 30, 128, 20}},          {"m_mall", {366, 33, 101, 16}}, {"m_web", {5, 56, 462, 332}},
+    };
+    const QWidget* client = form->findChild<QWidget*>(QStringLiteral("m_client"));
+    QCOMPARE(client->geometry(), QRect(skin::SkinFrame::clientOffset(), QSize(473, 398)));
+    for (const auto& control : controls) {
+        const auto* widget = form->findChild<QWidget*>(QString::fromLatin1(control.name));
+        QVERIFY2(widget, control.name);
+        QCOMPARE(widget->geometry(), control.geometry);
+        if (qobject_cast<const QLabel*>(widget))
+            QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+        else
+            QVERIFY2(!widget->accessibleName().isEmpty(), control.name);
+    }
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QWidget* web = form->findChild<QWidget*>(QStringLiteral("m_web"));
+    QStringList tabOrder;
+    for (int i = 0; i < 6; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        tabOrder.append(web->isAncestorOf(focus) ? web->objectName() : focus->objectName());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(tabOrder, (QStringList{QStringLiteral("m_sr"), QStringLiteral("m_er"), QStringLiteral("m_key"),
+                                    QStringLiteral("m_mall"), QStringLiteral("m_soso"), QStringLiteral("m_web")}));
+}
+
+void TestWindow::centresOnTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << QPoint(271, 131);
+    QTest::newRow("one pixel narrower than the window") << QSize(480, 768) << QPoint(0, 131);
+    QTest::newRow("lower than the window, not pulled back") << QSize(1024, 401) << QPoint(271, -52);
+}
+
+void TestWindow::centresOnTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, position);
+    QCOMPARE(window::CentredWindowPosition(QSize(481, 426), screen), position);
+}
+
+void TestWindow::startsWithTheDefaults()
+{
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QCOMPARE(form->pos(), window::CentredWindowPosition(form->frameGeometry().size(), screen));
+    auto* lowest = form->findChild<QComboBox*>(QStringLiteral("m_sr"));
+    QCOMPARE(lowest->currentIndex(), 4);
+    QCOMPARE(form->findChild<QComboBox*>(QStringLiteral("m_er"))->currentIndex(), 19);
+    QCOMPARE(lowest->count(), 20);
+    QVERIFY(lowest->itemText(4).isEmpty());
+    QCOMPARE(lowest->iconSize(), QSize(88, 22));
+    QCOMPARE(lowest->maxVisibleItems(), 10);
+    QVERIFY(form->findChild<QLineEdit*>(QStringLiteral("m_key"))->text().isEmpty());
+    QVERIFY(!form->findChild<QCheckBox*>(QStringLiteral("m_mall"))->isChecked());
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), lowest);
+}
+
+void TestWindow::firstSearchRunsByItself()
+{
+    const auto before = m_server->requests().size();
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    const auto requests = m_server->requests();
+    QCOMPARE(requests.size(), before + 1);
+    QVERIFY(requests.last().head.contains("&cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926 HTTP/1.1"));
+    QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()),
+             QStringList{QStringLiteral("{\"click_url\":\"x?pid=mm_27182818\"}")});
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestWindow::enterSearchesFromEveryControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("keyword box") << QStringLiteral("m_key");
+    QTest::newRow("lowest credit, list closed") << QStringLiteral("m_sr");
+    QTest::newRow("highest credit, list closed") << QStringLiteral("m_er");
+    QTest::newRow("mall box") << QStringLiteral("m_mall");
+    QTest::newRow("search button") << QStringLiteral("m_soso");
+}
+
+void TestWindow::enterSearchesFromEveryControl()
+{
+    QFETCH(QString, control);
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* widget = form->findChild<QWidget*>(control);
+    widget->setFocus();
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTRY_COMPARE(runs.size(), 1);
+    QTest::keyClick(widget, Qt::Key_Enter);
+    QTRY_COMPARE(runs.size(), 2);
+    QTest::keyClick(widget, Qt::Key_Escape);
+    QTest::qWait(100);
+    QCOMPARE(runs.size(), 2);
+}
+
+void TestWindow::ordersTheCreditRange()
+{
+    auto form = openWindow(NoWritebodyPage);
+    QVERIFY(form);
+    auto* lowest = form->findChild<QComboBox*>(QStringLiteral("m_sr"));
+    auto* highest = form->findChild<QComboBox*>(QStringLiteral("m_er"));
+    lowest->setCurrentIndex(19);
+    highest->setCurrentIndex(4);
+    form->findChild<QLineEdit*>(QStringLiteral("m_key"))->setText(QStringLiteral("中文 &"));
+    form->findChild<QCheckBox*>(QStringLiteral("m_mall"))->setChecked(true);
+    m_boxes.clear();
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+
+    // The page has no writebody: the run fails, and the exchange stays.
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(lowest->currentIndex(), 4);
+    QCOMPARE(highest->currentIndex(), 19);
+    QVERIFY(m_server->requests().last().head.contains(
+        "&keyword=%E4%B8%AD%E6%96%87%20%26&only_mall=true&start_credit=5heart&end_credit=5goldencrown&pid="));
+}
+
+void TestWindow::showsTheFailureMessage_data()
+{
+    QTest::addColumn<QUrl>("page");
+    QTest::newRow("page without writebody") << NoWritebodyPage;
+    QTest::newRow("writebody throws") << ThrowingPage;
+    QTest::newRow("page that cannot be loaded") << QUrl(QStringLiteral("qrc:/testpages/missing.html"));
+}
+
+void TestWindow::showsTheFailureMessage()
+{
+    QFETCH(QUrl, page);
+    auto form = openWindow(page);
+    QVERIFY(form);
+    QCOMPARE(m_boxes.size(), 1);
+    const ShownBox box = m_boxes.first();
+    QCOMPARE(box.text, FailureMessage);
+    QCOMPARE(box.title, QStringLiteral("Quendrix V1.0版"));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, 1);
+}
+
+void TestWindow::handsAnEmptyTextWhenTheToolIsAway()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 deadPort = probe.serverPort();
+    probe.close();
+    pointSettingsAt(deadPort);
+    auto form = openWindow(WritebodyPage);
+    pointSettingsAt(m_server->port());
+    QVERIFY(form);
+    QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()), QStringList{QString()});
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestWindow::handsHostileTextOverUnchanged()
+{
+    const QByteArray hostile = "a&quot;b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
+                               "\xE2\x80\xA8${x}\x60\\u0041";
+    ScriptedServer server(repeated(answer(hostile)));
+    pointSettingsAt(server.port());
+    auto form = openWindow(WritebodyPage);
+    pointSettingsAt(m_server->port());
+    QVERIFY(form);
+    QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()),
+             QStringList{QString::fromUtf8("a\"b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
+                                           "\xE2\x80\xA8${x}\x60\\u0041")});
+}
+
+int main(int argc, char* argv[])
+{
+    window::Application::prepare();
+    window::Application app(argc, argv);
+    TestWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window.moc"
