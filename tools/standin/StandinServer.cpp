@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cstdio>
+
 namespace {
 
 constexpr qsizetype MaxRequestHead = 64 * 1024;
@@ -52,12 +54,27 @@ void StandinServer::serve(QTcpSocket* socket)
         const QByteArray head = socket->read(end + 4);
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
         const bool wellFormed = requestLine.size() == 3 && requestLine.at(2).startsWith("HTTP/1.");
-        socket->write(wellFormed ? respond(requestLine.at(0), requestLine.at(1)) : statusResponse("400 Bad Request"));
+        const QByteArray response =
+            wellFormed ? respond(requestLine.at(0), requestLine.at(1)) : statusResponse("400 Bad Request");
+        logRequest(requestLine.value(0), requestLine.value(1), response);
+        socket->write(response);
         if (!wellFormed || m_closeEveryAnswer) {
             socket->disconnectFromHost();
             return;
         }
     }
+}
+
+// One line per answer on standard output, the query without the key: what a demo or a script waits for.
+void StandinServer::logRequest(const QByteArray& method, const QByteArray& target, const QByteArray& response)
+{
+    QUrlQuery query(QUrl(QString::fromLatin1("http://standin" + target)));
+    query.removeAllQueryItems(QStringLiteral("app_key"));
+    query.removeAllQueryItems(QStringLiteral("app_secret"));
+    const QByteArray status = response.mid(9, 3);
+    std::printf("%s %s %s\n", method.constData(), query.toString(QUrl::FullyEncoded).toLatin1().constData(),
+                status.constData());
+    std::fflush(stdout);
 }
 
 QByteArray StandinServer::respond(const QByteArray& method, const QByteArray& target)

@@ -20,6 +20,7 @@ private:
     void accept();
     void serve(QTcpSocket* socket);
     QByteArray respond(const QByteArray& method, const QByteArray& target);
+    void logRequest(const QByteArray& method, const QByteArray& target, const QByteArray& response);
 
     QTcpServer m_server;
     QList<FixtureShop> m_shops;
