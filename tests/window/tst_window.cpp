@@ -1,3 +1,4 @@
+#include "PageScript.h"
 #include "ScriptedServer.h"
 #include "Unit1.h"
 #include "skin/SkinFrame.h"
@@ -45,13 +46,7 @@ QList<ScriptedServer::Reply> repeated(const QByteArray& reply, int count = 40)
 // What the test page's writebody was called with, in order.
 QStringList receivedByPage(QWebEnginePage* page)
 {
-    QStringList received;
-    bool done = false;
-    page->runJavaScript(QStringLiteral("window.received || []"), 0, [&](const QVariant& value) {
-        received = value.toStringList();
-        done = true;
-    });
-    return QTest::qWaitFor([&] { return done; }, 10000) ? received : QStringList{QStringLiteral("no answer")};
+    return RunPageScript(*page, QStringLiteral("window.received || []")).toStringList();
 }
 
 struct ShownBox

@@ -1,0 +1,130 @@
+#include "PageScript.h"
+#include "Unit1.h"
+#include "bridge/PageCall.h"
+#include "window/Application.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+namespace {
+
+// What the page shows, read back from its document.
+const QString ShownState = QStringLiteral(R"((function () {
+    const rows = [...document.querySelectorAll('#shops > li')];
+    return JSON.stringify({
+        summary: document.getElementById('summary').textContent,
+        note: document.getElementById('note').hidden ? '' : document.getElementById('note').textContent,
+        titles: rows.map(row => row.querySelector('.title').textContent),
+        links: rows.map(row => row.querySelector('a.title') ? row.querySelector('a.title').href : ''),
+        badges: rows.map(row => row.querySelector('.badge').className),
+        malls: rows.map(row => row.querySelector('.mall') !== null),
+        images: document.images.length,
+        scriptRan: window.hostileScriptRan === true
+    });
+})())");
+
+QByteArray shopsJson(const QByteArray& shops, const QByteArray& total)
+{
+    return R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)" + shops + R"(]},"total_results":)" +
+           total + "}}";
+}
+
+} // namespace
+
+class TestResultsPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void showsShops();
+    void showsPlainLines_data();
+    void showsPlainLines();
+
+private:
+    QJsonObject show(const QByteArray& text);
+
+    QWebEngineView m_view;
+};
+
+void TestResultsPage::initTestCase()
+{
+    QSignalSpy loaded(m_view.page(), &QWebEnginePage::loadFinished);
+    m_view.resize(462, 332);
+    m_view.setUrl(ResultsPageAddress);
+    m_view.show();
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(loaded.first().first().toBool(), true);
+}
+
+QJsonObject TestResultsPage::show(const QByteArray& text)
+{
+    bridge::CallWriteBody(*m_view.page(), text); // throws if the page's script fails
+    return QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
+}
+
+void TestResultsPage::showsShops()
+{
+    const QJsonObject shown = show(shopsJson(
+        R"({"shop_title":"江南旗舰店","click_url":"http://s.click.taobao.com/t?e=1&pid=mm_27182818_0_0","seller_credit":"20","shop_type":"B"},)"
+        R"({"shop_title":"小铺","click_url":"javascript:void 0","seller_credit":"1","shop_type":"C"},)"
+        R"({"shop_title":"<img src=x onerror=\"window.hostileScriptRan=true\">","click_url":"https://x.test/a","seller_credit":"7","shop_type":"C"},)"
+        R"({"shop_title":"无等级","seller_credit":"abc"})",
+        "4"));
+    QCOMPARE(shown.value(QLatin1String("summary")).toString(), QStringLiteral("共找到 4 家店铺"));
+    QCOMPARE(shown.value(QLatin1String("note")).toString(), QString());
+    QCOMPARE(shown.value(QLatin1String("titles")).toVariant().toStringList(),
+             (QStringList{QStringLiteral("江南旗舰店"), QStringLiteral("小铺"),
+                          QStringLiteral("<img src=x onerror=\"window.hostileScriptRan=true\">"),
+                          QStringLiteral("无等级")}));
+    QCOMPARE(shown.value(QLatin1String("links")).toVariant().toStringList(),
+             (QStringList{QStringLiteral("http://s.click.taobao.com/t?e=1&pid=mm_27182818_0_0"), QString(),
+                          QStringLiteral("https://x.test/a"), QString()}));
+    QCOMPARE(shown.value(QLatin1String("badges")).toVariant().toStringList(),
+             (QStringList{QStringLiteral("badge kind3 count5"), QStringLiteral("badge kind0 count1"),
+                          QStringLiteral("badge kind1 count2"), QStringLiteral("badge")}));
+    QCOMPARE(shown.value(QLatin1String("malls")).toVariant().toList(), (QVariantList{true, false, false, false}));
+    QCOMPARE(shown.value(QLatin1String("images")).toInt(), 0);
+    QTest::qWait(200);
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("window.hostileScriptRan === true")).toBool(), false);
+}
+
+void TestResultsPage::showsPlainLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("note");
+    const QString unreadable = QStringLiteral("无法读取搜索结果。");
+    QTest::newRow("empty text") << QByteArray() << QStringLiteral("未能取得卖家店铺，请稍后再试。");
+    QTest::newRow("error from the tool") << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
+                                         << QStringLiteral("搜索服务未能完成查询：Invalid app Key");
+    QTest::newRow("no shops found") << QByteArray(R"({"taobaoke_shops_get_response":{"total_results":0}})")
+                                    << QStringLiteral("没有找到符合条件的店铺。");
+    QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << unreadable;
+    QTest::newRow("JSON array") << QByteArray("[1,2]") << unreadable;
+    QTest::newRow("JSON null") << QByteArray("null") << unreadable;
+    QTest::newRow("another object") << QByteArray(R"({"other_response":{}})") << unreadable;
+    QTest::newRow("shops that are no list") << shopsJson("", "1").replace("[]", "{}") << unreadable;
+}
+
+void TestResultsPage::showsPlainLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, note);
+    show(shopsJson(R"({"shop_title":"earlier","seller_credit":"3"})", "1"));
+    const QJsonObject shown = show(text);
+    QCOMPARE(shown.value(QLatin1String("note")).toString(), note);
+    QVERIFY(shown.value(QLatin1String("titles")).toArray().isEmpty());
+}
+
+int main(int argc, char* argv[])
+{
+    window::Application::prepare();
+    window::Application app(argc, argv);
+    TestResultsPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_resultspage.moc"
