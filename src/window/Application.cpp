@@ -29,7 +29,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationName(QStringLiteral("quendrix"));
     setApplicationDisplayName(Title);
     setApplicationVersion(QStringLiteral("1.0.0.0"));
-    setDesktopFileName(QStringLiteral("quendrix"));
+    setDesktopFileName(QStringLiteral("org.quendrix.Quendrix"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quendrix.svg")));
 }
 
