@@ -18,7 +18,7 @@ enum class FetchError {
     Closed,      // the peer closed before the response head, or inside a chunked body
     TimedOut,    // no status line in time, or no body byte within the read timeout
     LineTooLong, // a status or header line over 16384 bytes
-    TooLarge,    // a body over the size limit
+    TooLarge,    // a body over the size limit, or heads over 1 MiB
     NoStatus,    // the status line holds no number
     Redirect,    // a 3xx or any response with a Location
     Status,      // any other status but 2xx

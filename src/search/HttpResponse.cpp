@@ -21,9 +21,14 @@ std::optional<HeaderField> parseHeaderLine(const QByteArray& line)
     return HeaderField{line.first(colon).trimmed(), line.sliced(colon + 1).trimmed()};
 }
 
-FetchError readHead(ResponseReader& reader, HttpResponse& response)
+// All the heads of one response together, interim ones included: past this a server is not answering but
+// flooding, and the fetch ends.
+constexpr qsizetype MaxHeadBytes = 1024 * 1024;
+
+FetchError readHead(ResponseReader& reader, HttpResponse& response, qsizetype& headBudget)
 {
     const ResponseReader::Line statusLine = reader.readLine();
+    headBudget -= statusLine.text.size() + 2;
     switch (statusLine.status) {
     case ResponseReader::Status::Closed:
         return FetchError::Closed;
@@ -44,6 +49,9 @@ FetchError readHead(ResponseReader& reader, HttpResponse& response)
         // A close before the first header line loses the response; after it, the head is judged as it stands.
         if (line.status == ResponseReader::Status::Closed)
             return first ? FetchError::Closed : FetchError::None;
+        headBudget -= line.text.size() + 2;
+        if (headBudget < 0)
+            return FetchError::TooLarge;
         if (line.text.isEmpty())
             return FetchError::None;
         if (auto field = parseHeaderLine(line.text))
@@ -159,9 +167,10 @@ HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
                           const std::function<void(const QList<HeaderField>&)>& onHeaders)
 {
     HttpResponse response;
+    qsizetype headBudget = MaxHeadBytes;
     do {
         response = {};
-        if (const FetchError error = readHead(reader, response); error != FetchError::None) {
+        if (const FetchError error = readHead(reader, response, headBudget); error != FetchError::None) {
             response.result.error = error;
             return response;
         }

@@ -118,6 +118,10 @@ void TestResponseReader::readsResponses_data()
         << ok + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n"
         << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
     // Limits and the connection
+    QTest::newRow("endless interim blocks") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(60000)
+                                            << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
+    QTest::newRow("endless header lines") << ok + QByteArray("X-Filler: 0123456789abcdef\r\n").repeated(40000)
+                                          << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
     QTest::newRow("length over the limit fails at once")
         << ok + "Content-Length: 1001\r\n\r\n"
         << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
