@@ -14,6 +14,15 @@ bool domainMatches(const QByteArray& host, const QByteArray& domain)
     return h == domain || (h.endsWith(domain) && h.at(h.size() - domain.size() - 1) == '.');
 }
 
+// Control characters have no place in a cookie; sent back, a CR or LF would split the request's header.
+bool isWellFormed(const QNetworkCookie& cookie)
+{
+    const auto hasControl = [](const QByteArray& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x20 || uchar(c) == 0x7F; });
+    };
+    return !cookie.name().isEmpty() && !hasControl(cookie.name()) && !hasControl(cookie.value());
+}
+
 QByteArray domainOf(const QNetworkCookie& cookie, const QByteArray& host)
 {
     QByteArray domain = cookie.domain().toLatin1().toLower();
@@ -28,7 +37,7 @@ void CookieStore::take(const QByteArray& setCookieValue, const QByteArray& host)
 {
     for (QNetworkCookie cookie : QNetworkCookie::parseCookies(setCookieValue)) {
         Entry entry{cookie, domainOf(cookie, host)};
-        if (!domainMatches(host, entry.domain))
+        if (!isWellFormed(cookie) || !domainMatches(host, entry.domain))
             continue;
         if (entry.cookie.path().isEmpty())
             entry.cookie.setPath(QStringLiteral("/"));
