@@ -53,8 +53,11 @@ std::optional<search::ToolAddress> toolFromSettings()
 } // namespace
 
 TForm1::TForm1(const QUrl& resultsPage, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_ui(new Ui::TForm1), bsSkinData1(bsCompressedStoredSkin1),
-      m_tool(toolFromSettings()), m_resultsPage(resultsPage)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_ui(new Ui::TForm1)
+    , bsSkinData1(bsCompressedStoredSkin1)
+    , m_tool(toolFromSettings())
+    , m_resultsPage(resultsPage)
 {
     m_ui->setupUi(this);
     bsBusinessSkinForm1 = new skin::SkinFrame(bsSkinData1, this);

@@ -33,7 +33,8 @@ constexpr qsizetype LineReadSize = 64 * 1024;
 } // namespace
 
 ResponseReader::ResponseReader(ByteSource& source, std::chrono::milliseconds readTimeout)
-    : m_source(source), m_readTimeout(readTimeout)
+    : m_source(source)
+    , m_readTimeout(readTimeout)
 {
 }
 

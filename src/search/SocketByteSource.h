@@ -10,7 +10,10 @@ namespace search {
 class SocketByteSource : public ByteSource
 {
 public:
-    explicit SocketByteSource(QTcpSocket& socket) : m_socket(socket) {}
+    explicit SocketByteSource(QTcpSocket& socket)
+        : m_socket(socket)
+    {
+    }
     Wait readSome(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout) override;
 
 private:

@@ -15,7 +15,8 @@ QByteArray wireKey(const QByteArray& appKey)
 
 } // namespace
 
-ToolAddress::ToolAddress(Endpoint endpoint, const QByteArray& appKey) : m_endpoint(std::move(endpoint))
+ToolAddress::ToolAddress(Endpoint endpoint, const QByteArray& appKey)
+    : m_endpoint(std::move(endpoint))
 {
     const QByteArray key = wireKey(appKey);
     m_fixedTarget =

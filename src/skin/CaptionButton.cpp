@@ -17,7 +17,10 @@ QColor mix(const QColor& a, const QColor& b, qreal t)
 } // namespace
 
 CaptionButton::CaptionButton(Kind kind, const SkinData& skin, QWidget* parent)
-    : QAbstractButton(parent), m_kind(kind), m_skin(skin), m_blend(new HoverBlend(this, [this](qreal) { update(); }))
+    : QAbstractButton(parent)
+    , m_kind(kind)
+    , m_skin(skin)
+    , m_blend(new HoverBlend(this, [this](qreal) { update(); }))
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);

@@ -6,7 +6,9 @@
 namespace skin {
 
 HoverBlend::HoverBlend(QWidget* widget, std::function<void(qreal)> apply)
-    : QObject(widget), m_widget(widget), m_apply(std::move(apply))
+    : QObject(widget)
+    , m_widget(widget)
+    , m_apply(std::move(apply))
 {
     m_fade.setDuration(FadeMs);
     connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

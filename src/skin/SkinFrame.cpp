@@ -12,11 +12,13 @@
 namespace skin {
 
 SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
-    : QWidget(window), m_skin(skin), m_menu(new QMenu(this)),
-      m_minimizeAction(m_menu->addAction(QStringLiteral("Mi&nimize"))),
-      m_menuButton(new CaptionButton(CaptionButton::Kind::Menu, skin, this)),
-      m_minimizeButton(new CaptionButton(CaptionButton::Kind::Minimize, skin, this)),
-      m_closeButton(new CaptionButton(CaptionButton::Kind::Close, skin, this))
+    : QWidget(window)
+    , m_skin(skin)
+    , m_menu(new QMenu(this))
+    , m_minimizeAction(m_menu->addAction(QStringLiteral("Mi&nimize")))
+    , m_menuButton(new CaptionButton(CaptionButton::Kind::Menu, skin, this))
+    , m_minimizeButton(new CaptionButton(CaptionButton::Kind::Minimize, skin, this))
+    , m_closeButton(new CaptionButton(CaptionButton::Kind::Close, skin, this))
 {
     m_menu->addSeparator();
     m_closeAction = m_menu->addAction(QStringLiteral("&Close"));

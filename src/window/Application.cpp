@@ -24,7 +24,8 @@ void Application::prepare()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("quendrix"));
     setApplicationDisplayName(Title);

@@ -16,7 +16,11 @@ constexpr qreal SymbolGap = 1;
 class BadgeIconEngine : public QIconEngine
 {
 public:
-    BadgeIconEngine(std::shared_ptr<QSvgRenderer> symbol, int count) : m_symbol(std::move(symbol)), m_count(count) {}
+    BadgeIconEngine(std::shared_ptr<QSvgRenderer> symbol, int count)
+        : m_symbol(std::move(symbol))
+        , m_count(count)
+    {
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {

@@ -31,6 +31,8 @@ private slots:
     void rejectsBadOptions();
     void searchesTheStandin();
     void printsAnEmptyLineWhenTheToolIsAway();
+    void neverPrintsTheKey_data();
+    void neverPrintsTheKey();
 
 private:
     Run search(const QStringList& arguments);
@@ -145,6 +147,29 @@ void TestCli::printsAnEmptyLineWhenTheToolIsAway()
     const Run run = search({QStringLiteral("--host"), host});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QByteArray("\n"));
+}
+
+void TestCli::neverPrintsTheKey_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("search") << QStringList{QStringLiteral("-k"), QStringLiteral("江南")};
+    QTest::newRow("query texts") << QStringList{QStringLiteral("--print-query")};
+    QTest::newRow("bad option") << QStringList{QStringLiteral("--lowest"), QStringLiteral("99")};
+    QTest::newRow("tool away") << QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1:1")};
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")};
+}
+
+void TestCli::neverPrintsTheKey()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = search(arguments);
+    const QByteArray printed = run.out + run.err;
+    // The key in its wire form, decoded, and each of its escapes' decoded characters.
+    const QByteArray decoded = QByteArray::fromPercentEncoding(AppKey);
+    QVERIFY(!printed.contains(AppKey));
+    QVERIFY(!printed.contains(decoded));
+    for (const QChar character : QString::fromUtf8(decoded))
+        QVERIFY(!QString::fromUtf8(printed).contains(character));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -8,7 +8,11 @@
 class BufferByteSource : public search::ByteSource
 {
 public:
-    BufferByteSource(QList<QByteArray> pieces, Wait atEnd) : m_pieces(std::move(pieces)), m_atEnd(atEnd) {}
+    BufferByteSource(QList<QByteArray> pieces, Wait atEnd)
+        : m_pieces(std::move(pieces))
+        , m_atEnd(atEnd)
+    {
+    }
 
     Wait readSome(QByteArray& into, qsizetype atMost, std::chrono::milliseconds) override
     {

@@ -12,7 +12,8 @@ constexpr int PollMs = 20;
 
 } // namespace
 
-ScriptedServer::ScriptedServer(QList<Reply> script) : m_script(std::move(script))
+ScriptedServer::ScriptedServer(QList<Reply> script)
+    : m_script(std::move(script))
 {
     std::promise<quint16> listening;
     auto port = listening.get_future();

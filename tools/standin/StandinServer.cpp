@@ -21,8 +21,10 @@ QByteArray statusResponse(const QByteArray& status)
 
 } // namespace
 
-StandinServer::StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer)
-    : m_shops(std::move(shops)), m_closeEveryAnswer(closeEveryAnswer)
+StandinServer::StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer, int stallAfter)
+    : m_shops(std::move(shops))
+    , m_closeEveryAnswer(closeEveryAnswer)
+    , m_stallAfter(stallAfter)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &StandinServer::accept);
 }
@@ -52,6 +54,9 @@ void StandinServer::serve(QTcpSocket* socket)
             return;
         }
         const QByteArray head = socket->read(end + 4);
+        if (m_stallAfter >= 0 && m_answered >= m_stallAfter)
+            continue;
+        ++m_answered;
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
         const bool wellFormed = requestLine.size() == 3 && requestLine.at(2).startsWith("HTTP/1.");
         const QByteArray response =

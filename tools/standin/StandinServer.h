@@ -12,7 +12,8 @@ class StandinServer : public QObject
 {
     Q_OBJECT
 public:
-    StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer);
+    // After `stallAfter` answers (when not negative) requests are read and left unanswered.
+    StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer, int stallAfter);
     bool listen(quint16 port);
     quint16 port() const { return m_server.serverPort(); }
 
@@ -27,4 +28,6 @@ private:
     QHash<QByteArray, QByteArray> m_answers; // by request target: large answers are made once
     bool m_closeEveryAnswer = false;
     bool m_cookieSet = false;
+    int m_stallAfter = -1;
+    int m_answered = 0;
 };

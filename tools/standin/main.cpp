@@ -20,6 +20,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("shops"), QStringLiteral("How many shops the fixture holds (default 240)."),
          QStringLiteral("N"), QStringLiteral("240")},
         {QStringLiteral("close"), QStringLiteral("Close the connection after every answer.")},
+        {QStringLiteral("stall-after"), QStringLiteral("Leave every request after the first N unanswered."),
+         QStringLiteral("N"), QStringLiteral("-1")},
     });
     parser.process(app);
 
@@ -27,12 +29,14 @@ int main(int argc, char* argv[])
     bool shopsOk = false;
     const uint port = parser.value(QStringLiteral("port")).toUInt(&portOk);
     const int shops = parser.value(QStringLiteral("shops")).toInt(&shopsOk);
-    if (!portOk || port > 65535 || !shopsOk || shops < 0) {
-        std::fprintf(stderr, "quendrix-standin: --port takes 0-65535 and --shops a count\n");
+    bool stallOk = false;
+    const int stallAfter = parser.value(QStringLiteral("stall-after")).toInt(&stallOk);
+    if (!portOk || port > 65535 || !shopsOk || shops < 0 || !stallOk) {
+        std::fprintf(stderr, "quendrix-standin: --port takes 0-65535, --shops and --stall-after a count\n");
         return 2;
     }
 
-    StandinServer server(MakeShopFixture(shops), parser.isSet(QStringLiteral("close")));
+    StandinServer server(MakeShopFixture(shops), parser.isSet(QStringLiteral("close")), stallAfter);
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "quendrix-standin: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
