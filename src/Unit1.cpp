@@ -11,6 +11,7 @@
 #include "search/SearchSettings.h"
 #include "skin/HoverBlend.h"
 #include "skin/SkinFrame.h"
+#include "window/CreditListDelegate.h"
 #include "window/MessageBoxes.h"
 #include "window/WindowPlacement.h"
 
@@ -80,6 +81,7 @@ TForm1::~TForm1() = default;
 void TForm1::fillCreditSelectors()
 {
     for (QComboBox* selector : {m_ui->m_sr, m_ui->m_er}) {
+        selector->setItemDelegate(new window::CreditListDelegate(selector));
         for (int level = 0; level < window::BadgeList::Count; ++level)
             selector->addItem(ImageList2.icon(level), QString());
         for (int level = 0; level < window::BadgeList::Count; ++level)

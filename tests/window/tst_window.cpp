@@ -6,6 +6,7 @@
 #include "window/MessageBoxes.h"
 #include "window/WindowPlacement.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
@@ -201,6 +202,14 @@ void TestWindow::startsWithTheDefaults()
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QCOMPARE(QApplication::focusWidget(), lowest);
+
+    lowest->showPopup();
+    QTRY_VERIFY(lowest->view()->isVisible());
+    QCOMPARE(lowest->view()->visualRect(lowest->model()->index(0, 0)).height(), 18);
+    QCOMPARE(lowest->view()->viewport()->height(), 10 * 18);
+    QTest::keyClick(lowest->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!lowest->view()->isVisible());
+    QCOMPARE(lowest->currentIndex(), 4);
 }
 
 void TestWindow::firstSearchRunsByItself()
