@@ -1,17 +1,21 @@
 #include "PageScript.h"
 #include "ScriptedServer.h"
 #include "Unit1.h"
+#include "skin/CaptionButton.h"
 #include "skin/SkinFrame.h"
 #include "window/Application.h"
+#include "window/BadgeList.h"
 #include "window/MessageBoxes.h"
 #include "window/WindowPlacement.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -78,6 +82,10 @@ private slots:
     void showsTheFailureMessage();
     void handsAnEmptyTextWhenTheToolIsAway();
     void handsHostileTextOverUnchanged();
+    void captionMovesMinimisesAndCloses();
+    void reportsErrorsThatEscapeHandlers_data();
+    void reportsErrorsThatEscapeHandlers();
+    void drawsBadgesSharpAtAnyScale();
 
 private:
     // A window on a page, after its first, automatic search.
@@ -322,6 +330,76 @@ void TestWindow::handsHostileTextOverUnchanged()
     QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()),
              QStringList{QString::fromUtf8("a\"b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
                                            "\xE2\x80\xA8${x}\x60\\u0041")});
+}
+
+void TestWindow::captionMovesMinimisesAndCloses()
+{
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    auto* frame = form->findChild<skin::SkinFrame*>();
+    QVERIFY(frame);
+
+    const QStringList menu = [&] {
+        QStringList texts;
+        for (const QAction* action : frame->windowMenu()->actions())
+            texts.append(action->isSeparator() ? QStringLiteral("-")
+                                               : action->text() + u'|' + action->shortcut().toString());
+        return texts;
+    }();
+    QCOMPARE(menu, (QStringList{QStringLiteral("Mi&nimize|"), QStringLiteral("-"), QStringLiteral("&Close|Alt+F4")}));
+
+    // Without a window manager the caption moves the window by the mouse's way.
+    const QPoint start = form->pos();
+    const QPoint grip(100, skin::SkinFrame::CaptionHeight / 2);
+    QTest::mousePress(frame, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(frame, grip + QPoint(30, 20));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, grip + QPoint(30, 20));
+    QTRY_COMPARE(form->pos(), start + QPoint(30, 20));
+
+    QTest::mouseDClick(frame, Qt::LeftButton, {}, grip);
+    QCOMPARE(form->size(), QSize(481, 426));
+    QVERIFY(!(form->windowState() & Qt::WindowMaximized));
+
+    frame->minimizeButton()->click();
+    QTRY_VERIFY(form->windowState() & Qt::WindowMinimized);
+    form->showNormal();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F4, Qt::AltModifier);
+    QTRY_VERIFY(!form->isVisible());
+}
+
+void TestWindow::reportsErrorsThatEscapeHandlers_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a full stop is added") << QStringLiteral("broken") << QStringLiteral("broken.");
+    QTest::newRow("an ending full stop stays") << QStringLiteral("broken.") << QStringLiteral("broken.");
+    QTest::newRow("an exclamation mark sorts before it") << QStringLiteral("broken!") << QStringLiteral("broken!");
+    QTest::newRow("Chinese text") << QStringLiteral("出错了") << QStringLiteral("出错了.");
+}
+
+void TestWindow::reportsErrorsThatEscapeHandlers()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, shown);
+    QTimer::singleShot(0, this, [error] { throw std::runtime_error(error.toStdString()); });
+    QTRY_COMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.first().text, shown);
+    QCOMPARE(m_boxes.first().icon, QMessageBox::Critical);
+    QCOMPARE(m_boxes.first().title, QStringLiteral("Quendrix V1.0版"));
+}
+
+void TestWindow::drawsBadgesSharpAtAnyScale()
+{
+    const window::BadgeList badges;
+    for (const qreal scale : {1.0, 2.0}) {
+        const QPixmap pixmap = badges.icon(19).pixmap(window::BadgeList::BadgeSize, scale);
+        QCOMPARE(pixmap.size(), window::BadgeList::BadgeSize * scale);
+        const QImage image = pixmap.toImage();
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0); // a transparent ground
+        QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2).alpha() > 0);
+    }
 }
 
 int main(int argc, char* argv[])
