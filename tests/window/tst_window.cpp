@@ -218,6 +218,17 @@ void TestWindow::startsWithTheDefaults()
     QTest::keyClick(lowest->view(), Qt::Key_Escape);
     QTRY_VERIFY(!lowest->view()->isVisible());
     QCOMPARE(lowest->currentIndex(), 4);
+
+    // The keyword box selects all of its text when it takes the focus; Space ticks the mall box.
+    auto* keyword = form->findChild<QLineEdit*>(QStringLiteral("m_key"));
+    keyword->setText(QStringLiteral("手机"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), keyword);
+    QTRY_COMPARE(keyword->selectedText(), QStringLiteral("手机"));
+    QTest::keyClick(keyword, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(form->findChild<QCheckBox*>(QStringLiteral("m_mall"))->isChecked());
 }
 
 void TestWindow::firstSearchRunsByItself()
