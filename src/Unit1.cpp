@@ -29,10 +29,7 @@ const QString FailureMessage = QStringLiteral("未能搜索出卖家店铺，遗
 // The search button's face, blended from blue to green as the mouse comes over it.
 QString buttonFace(const skin::SkinData& skin, qreal hotness)
 {
-    const QColor from = skin.faceNormal(), to = skin.faceHot();
-    const QColor face = QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * hotness,
-                                         from.greenF() + (to.greenF() - from.greenF()) * hotness,
-                                         from.blueF() + (to.blueF() - from.blueF()) * hotness);
+    const QColor face = skin.face(hotness);
     return QStringLiteral("QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); }"
                           "QPushButton:pressed { background: %3; }")
         .arg(face.lighter(170).name(), face.name(), skin.faceHot().name());

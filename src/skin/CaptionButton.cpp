@@ -6,16 +6,6 @@
 #include <QPainterPath>
 
 namespace skin {
-namespace {
-
-QColor mix(const QColor& a, const QColor& b, qreal t)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t);
-}
-
-} // namespace
-
 CaptionButton::CaptionButton(Kind kind, const SkinData& skin, QWidget* parent)
     : QAbstractButton(parent)
     , m_kind(kind)
@@ -32,7 +22,7 @@ void CaptionButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor face = mix(m_skin.faceNormal(), m_skin.faceHot(), isDown() ? 1.0 : m_blend->hotness());
+    const QColor face = m_skin.face(isDown() ? 1.0 : m_blend->hotness());
     QLinearGradient gradient(area.topLeft(), area.bottomLeft());
     gradient.setColorAt(0, face.lighter(160));
     gradient.setColorAt(1, face);

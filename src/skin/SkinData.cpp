@@ -16,4 +16,12 @@ SkinData::SkinData(const CompressedStoredSkin& stored)
         throw std::runtime_error("The skin's background picture cannot be read.");
 }
 
+QColor SkinData::face(qreal hotness) const
+{
+    const QColor from = faceNormal(), to = faceHot();
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * hotness,
+                            from.greenF() + (to.greenF() - from.greenF()) * hotness,
+                            from.blueF() + (to.blueF() - from.blueF()) * hotness);
+}
+
 } // namespace skin

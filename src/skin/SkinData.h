@@ -28,6 +28,8 @@ public:
     QColor frameDark() const { return QColor(0x5f, 0x9b, 0xdc); }
     QColor faceNormal() const { return QColor(0x3b, 0x78, 0xc4); }
     QColor faceHot() const { return QColor(0x2e, 0x9a, 0x3c); }
+    // A control's face on the way from normal (0) to hot (1).
+    QColor face(qreal hotness) const;
 
 private:
     QString m_styleSheet;
