@@ -38,20 +38,6 @@ ResponseReader::ResponseReader(ByteSource& source, std::chrono::milliseconds rea
 {
 }
 
-ByteSource::Wait ResponseReader::fill(std::chrono::milliseconds timeout)
-{
-    if (m_closed)
-        return ByteSource::Wait::Closed;
-    if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
-        m_buffer.remove(0, m_pos);
-        m_pos = 0;
-    }
-    const auto wait = m_source.readSome(m_buffer, LineReadSize, timeout);
-    if (wait == ByteSource::Wait::Closed)
-        m_closed = true;
-    return wait;
-}
-
 ResponseReader::Line ResponseReader::readLine()
 {
     const QDeadlineTimer deadline(m_readTimeout);
@@ -72,15 +58,13 @@ ResponseReader::Line ResponseReader::readLine()
             return {Status::TooLong, {}};
         if (deadline.hasExpired())
             return {Status::TimedOut, {}};
-        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
-        switch (fill(remaining)) {
-        case ByteSource::Wait::Arrived:
-            break;
-        case ByteSource::Wait::TimedOut:
-            return {Status::TimedOut, {}};
-        case ByteSource::Wait::Closed:
-            return {Status::Closed, {}};
+        if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
+            m_buffer.remove(0, m_pos);
+            m_pos = 0;
         }
+        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
+        if (const Status status = readInto(m_buffer, LineReadSize, remaining); status != Status::Complete)
+            return {status, {}};
     }
 }
 
@@ -90,10 +74,10 @@ void ResponseReader::moveBufferedTo(QByteArray& body, qsizetype count)
     m_pos += count;
 }
 
-// Reads straight into the body, without a pass through the line buffer.
-ResponseReader::Status ResponseReader::readInto(QByteArray& body, qsizetype atMost)
+// One wait for bytes, appended to `into`: the line buffer, or a body directly.
+ResponseReader::Status ResponseReader::readInto(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout)
 {
-    switch (m_closed ? ByteSource::Wait::Closed : m_source.readSome(body, atMost, m_readTimeout)) {
+    switch (m_closed ? ByteSource::Wait::Closed : m_source.readSome(into, atMost, timeout)) {
     case ByteSource::Wait::Arrived:
         return Status::Complete;
     case ByteSource::Wait::TimedOut:
@@ -112,7 +96,7 @@ ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& bo
     AdviseLargeBuffer(body);
     moveBufferedTo(body, std::min(count, buffered()));
     while (body.size() < target) {
-        if (const Status status = readInto(body, target - body.size()); status != Status::Complete)
+        if (const Status status = readInto(body, target - body.size(), m_readTimeout); status != Status::Complete)
             return status;
     }
     return Status::Complete;
@@ -122,7 +106,7 @@ ResponseReader::Status ResponseReader::readToClose(QByteArray& body, qsizetype l
 {
     moveBufferedTo(body, buffered());
     while (body.size() <= limit) {
-        if (const Status status = readInto(body, limit + 1 - body.size()); status != Status::Complete)
+        if (const Status status = readInto(body, limit + 1 - body.size(), m_readTimeout); status != Status::Complete)
             return status;
     }
     return Status::TooLong;

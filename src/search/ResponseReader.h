@@ -34,8 +34,7 @@ public:
     bool peerClosed() const { return m_closed; }
 
 private:
-    ByteSource::Wait fill(std::chrono::milliseconds timeout);
-    Status readInto(QByteArray& body, qsizetype atMost);
+    Status readInto(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout);
     qsizetype buffered() const { return m_buffer.size() - m_pos; }
     void moveBufferedTo(QByteArray& body, qsizetype count);
 
