@@ -89,8 +89,13 @@ void TestHttpClient::keepsTheConnectionUntilClose()
         {{ok("1")}, {ok("2", "Connection: close\r\n")}, {ok("3"), Then::Close}, {ok("4")}, {ok("5")}});
     HttpClient client;
     QList<QByteArray> answers;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         answers.append(client.get(local(server), "/").answer);
+        // The third reply's close must have happened before the fourth request, or that request would go out on
+        // the closing connection and (rightly) not be repeated.
+        if (i == 2)
+            QTRY_COMPARE(server.closes(), 1);
+    }
     QCOMPARE(answers, (QList<QByteArray>{"1", "2", "3", "4", "5"}));
     QCOMPARE(connectionsOf(server), (QList<int>{1, 1, 2, 3, 3}));
 }

@@ -72,6 +72,7 @@ void ScriptedServer::run(std::promise<quint16>& listening)
             if (connection->state() != QAbstractSocket::UnconnectedState)
                 connection->waitForDisconnected(1000);
             connection.reset();
+            ++m_closes;
         } else if (reply.then == Reply::Then::Stall) {
             while (!m_stop && connection->state() == QAbstractSocket::ConnectedState)
                 connection->waitForReadyRead(PollMs);

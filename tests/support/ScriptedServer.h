@@ -30,6 +30,8 @@ public:
 
     quint16 port() const { return m_port; }
     QList<Request> requests() const;
+    // How many connections the server has closed after a Close reply, once the close is complete.
+    int closes() const { return m_closes; }
 
 private:
     void run(std::promise<quint16>& listening);
@@ -37,6 +39,7 @@ private:
     QList<Reply> m_script;
     quint16 m_port = 0;
     std::atomic<bool> m_stop = false;
+    std::atomic<int> m_closes = 0;
     mutable std::mutex m_mutex;
     QList<Request> m_requests;
     std::thread m_thread;
