@@ -1,10 +1,7 @@
 #include "search/CreditLevels.h"
-#include "search/HttpClient.h"
-#include "search/PublisherIds.h"
-#include "search/QueryShops.h"
 #include "search/QueryText.h"
 #include "search/SearchSettings.h"
-#include "search/ToolAddress.h"
+#include "search/ShopSearch.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,7 +12,9 @@
 
 namespace {
 
+constexpr int OutputError = 1;
 constexpr int UsageError = 2;
+constexpr int SearchFailed = 3;
 
 struct Options
 {
@@ -25,6 +24,7 @@ struct Options
     int highest = search::DefaultHighestLevel;
     QString host;
     bool printQuery = false;
+    bool verbose = false;
 };
 
 struct UsageFailure : std::runtime_error
@@ -60,6 +60,8 @@ Options parseOptions(const QStringList& arguments)
         {QStringLiteral("host"), QStringLiteral("The API test tool's HOST[:PORT] instead of the setting."),
          QStringLiteral("HOST")},
         {QStringLiteral("print-query"), QStringLiteral("Print each query text instead of searching.")},
+        {{QStringLiteral("v"), QStringLiteral("verbose")},
+         QStringLiteral("For each search, print the status line, the answer's size and the time taken to stderr.")},
     });
     if (!parser.parse(arguments))
         throw UsageFailure(parser.errorText().toStdString());
@@ -77,6 +79,7 @@ Options parseOptions(const QStringList& arguments)
     options.highest = levelOption(parser, QStringLiteral("highest"), options.highest);
     options.host = parser.value(QStringLiteral("host"));
     options.printQuery = parser.isSet(QStringLiteral("print-query"));
+    options.verbose = parser.isSet(QStringLiteral("verbose"));
     search::OrderCreditRange(options.lowest, options.highest);
     return options;
 }
@@ -85,6 +88,51 @@ void printLine(const QByteArray& text)
 {
     std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
     std::fputc('\n', stdout);
+}
+
+// One line on stderr about search `number` (from 1) for `keyword`.
+void tell(int number, const QString& keyword, const QString& what)
+{
+    const QString line = QStringLiteral("quendrix-search: search %1 (\"%2\"): %3\n").arg(number).arg(keyword, what);
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+}
+
+QString summary(const search::SearchOutcome& outcome)
+{
+    const QString status = outcome.statusLine.isEmpty() ? QStringLiteral("no status line")
+                                                        : QString::fromLatin1(outcome.statusLine);
+    return QStringLiteral("%1, %2 bytes, %3 ms").arg(status).arg(outcome.answerSize).arg(outcome.took.count());
+}
+
+// The key itself is never printed: only whether it is set, and where.
+void tellAboutTheKey(const search::SearchSettings& settings)
+{
+    const QString line = settings.appKey.isEmpty()
+                             ? QStringLiteral("quendrix-search: AppKey is not set in %1\n")
+                             : QStringLiteral("quendrix-search: the tool turned away the AppKey set in %1\n");
+    std::fputs(line.arg(search::SearchSettings::location()).toLocal8Bit().constData(), stderr);
+}
+
+int runSearches(const Options& options, const search::SearchSettings& settings)
+{
+    search::ShopSearch shops(settings);
+    bool failed = false;
+    bool keySuspect = false;
+    for (int i = 0; i < options.keywords.size(); ++i) {
+        const QString& keyword = options.keywords.at(i);
+        const search::SearchOutcome outcome =
+            shops.run({keyword, options.mallOnly, options.lowest, options.highest});
+        printLine(outcome.text);
+        if (options.verbose)
+            tell(i + 1, keyword, summary(outcome));
+        if (outcome.failure)
+            tell(i + 1, keyword, search::DescribeFailure(*outcome.failure));
+        failed = failed || outcome.failure;
+        keySuspect = keySuspect || outcome.keySuspect;
+    }
+    if (keySuspect)
+        tellAboutTheKey(settings);
+    return failed ? SearchFailed : 0;
 }
 
 } // namespace
@@ -96,28 +144,23 @@ int main(int argc, char* argv[])
 
     Options options;
     search::SearchSettings settings = search::SearchSettings::load();
-    std::optional<search::Endpoint> endpoint;
     try {
         options = parseOptions(QCoreApplication::arguments());
         if (!options.host.isEmpty())
             settings.apiHost = options.host;
-        endpoint = settings.endpoint();
-        if (!endpoint)
+        if (!settings.endpoint())
             throw UsageFailure("not a HOST[:PORT]: \"" + settings.apiHost.toStdString() + '"');
     } catch (const UsageFailure& failure) {
         std::fprintf(stderr, "quendrix-search: %s\n", failure.what());
         return UsageError;
     }
 
-    const search::ToolAddress tool(*endpoint, settings.appKey);
-    search::HttpClient client;
-    for (const QString& keyword : options.keywords) {
-        const QByteArray queryText =
-            search::ComposeQueryText({keyword, options.mallOnly, options.lowest, options.highest});
-        if (options.printQuery)
-            printLine(queryText);
-        else
-            printLine(search::RewritePublisherId(search::QueryShops(client, tool, queryText)));
+    int exitCode = 0;
+    if (options.printQuery) {
+        for (const QString& keyword : options.keywords)
+            printLine(search::ComposeQueryText({keyword, options.mallOnly, options.lowest, options.highest}));
+    } else {
+        exitCode = runSearches(options, settings);
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 ? exitCode : OutputError;
 }

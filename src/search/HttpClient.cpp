@@ -3,7 +3,9 @@
 #include "search/HttpResponse.h"
 #include "search/SocketByteSource.h"
 
-#include <QTcpSocket>
+#include <QHostInfo>
+
+#include <algorithm>
 
 namespace search {
 namespace {
@@ -16,39 +18,41 @@ QByteArray cookiePath(const QByteArray& target)
     return path.left(path.lastIndexOf('/') + 1);
 }
 
+// The host's first IPv4 address; null when it has none. The client speaks IPv4 only.
+QHostAddress resolveIPv4(const QByteArray& host)
+{
+    const QString name = QString::fromLatin1(host);
+    if (const QHostAddress literal(name); !literal.isNull())
+        return literal.protocol() == QAbstractSocket::IPv4Protocol ? literal : QHostAddress();
+    const QList<QHostAddress> addresses = QHostInfo::fromName(name).addresses();
+    const auto found = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& address) {
+        return address.protocol() == QAbstractSocket::IPv4Protocol;
+    });
+    return found == addresses.end() ? QHostAddress() : *found;
+}
+
 } // namespace
 
 HttpClient::HttpClient() = default;
 HttpClient::~HttpClient() = default;
 
-void HttpClient::disconnect()
+FetchError HttpClient::connectTo(const Endpoint& endpoint, const std::stop_token& stop)
 {
-    if (m_socket)
-        m_socket->abort();
-    m_socket.reset();
-}
-
-bool HttpClient::connectTo(const Endpoint& endpoint)
-{
-    if (m_socket && m_connectedTo == endpoint && m_socket->state() == QAbstractSocket::ConnectedState) {
-        // Notice a close that came while the connection sat idle; stray bytes from then are dropped.
-        m_socket->waitForReadyRead(0);
-        m_socket->readAll();
-        if (m_socket->state() == QAbstractSocket::ConnectedState)
-            return true;
-    }
-    disconnect();
-    m_socket = std::make_unique<QTcpSocket>();
-    m_connectedTo = endpoint;
-    // Unbuffered: reads go from the kernel straight into the body, without a copy in the socket's own buffer.
-    m_socket->connectToHost(QString::fromLatin1(endpoint.host), endpoint.port,
-                            QIODevice::ReadWrite | QIODevice::Unbuffered, QAbstractSocket::IPv4Protocol);
-    // No limit of our own: the system's connect timeout ends a wait for an unreachable host.
-    if (!m_socket->waitForConnected(-1)) {
-        disconnect();
-        return false;
-    }
-    return true;
+    // A kept connection serves while the peer has not closed it; one that fails later is not tried again.
+    if (m_connectedTo == endpoint && m_connection.stillOpen())
+        return FetchError::None;
+    m_connectedTo = {};
+    // The connect waits no longer than a read would, not the system's own minutes.
+    const QDeadlineTimer deadline(m_readTimeout);
+    const QHostAddress address = resolveIPv4(endpoint.host);
+    if (stop.stop_requested())
+        return FetchError::Cancelled;
+    if (address.isNull())
+        return FetchError::HostNotFound;
+    const FetchError error = m_connection.open(address, endpoint.port, deadline, stop);
+    if (error == FetchError::None)
+        m_connectedTo = endpoint;
+    return error;
 }
 
 QByteArray HttpClient::requestHead(const Endpoint& endpoint, const QByteArray& target)
@@ -64,19 +68,27 @@ QByteArray HttpClient::requestHead(const Endpoint& endpoint, const QByteArray& t
     return head;
 }
 
-FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target)
+FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop)
 {
-    if (!connectTo(endpoint))
-        return {FetchError::Connect, {}};
-    const QByteArray head = requestHead(endpoint, target);
-    const bool sent = m_socket->write(head) == head.size() &&
-                      (m_socket->bytesToWrite() == 0 || m_socket->waitForBytesWritten(int(m_readTimeout.count())));
-    if (!sent) {
+    FetchResult result = stop.stop_requested() ? FetchResult{FetchError::Cancelled, {}, 0, {}}
+                                               : exchange(endpoint, target, stop);
+    // Whatever the reads saw after a stop request is not the server's doing.
+    if (stop.stop_requested())
+        result = {FetchError::Cancelled, {}, 0, {}};
+    if (result.error != FetchError::None)
         disconnect();
-        return {FetchError::Connect, {}};
-    }
+    return result;
+}
 
-    SocketByteSource source(*m_socket);
+FetchResult HttpClient::exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop)
+{
+    FetchError error = connectTo(endpoint, stop);
+    if (error == FetchError::None)
+        error = m_connection.send(requestHead(endpoint, target), QDeadlineTimer(m_readTimeout), stop);
+    if (error != FetchError::None)
+        return {error, {}, 0, {}};
+
+    SocketByteSource source(m_connection, stop);
     ResponseReader reader(source, m_readTimeout);
     HttpResponse response = ReadResponse(reader, m_bodyLimit, [&](const QList<HeaderField>& headers) {
         for (const auto& [name, value] : headers) {
@@ -88,6 +100,12 @@ FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target)
     if (!response.keepConnection)
         disconnect();
     return std::move(response.result);
+}
+
+void HttpClient::disconnect()
+{
+    m_connection.close();
+    m_connectedTo = {};
 }
 
 } // namespace search

@@ -2,33 +2,15 @@
 
 #include "search/CookieStore.h"
 #include "search/Endpoint.h"
+#include "search/FetchResult.h"
+#include "search/TcpConnection.h"
 
 #include <QByteArray>
 
 #include <chrono>
-#include <memory>
-
-class QTcpSocket;
+#include <stop_token>
 
 namespace search {
-
-enum class FetchError {
-    None,
-    Connect,     // name lookup, refused or unreachable, or the request could not be sent
-    Closed,      // the peer closed before the response head, or inside a chunked body
-    TimedOut,    // no status line in time, or no body byte within the read timeout
-    LineTooLong, // a status or header line over 16384 bytes
-    TooLarge,    // a body over the size limit, or heads over 1 MiB
-    NoStatus,    // the status line holds no number
-    Redirect,    // a 3xx or any response with a Location
-    Status,      // any other status but 2xx
-};
-
-struct FetchResult
-{
-    FetchError error = FetchError::None;
-    QByteArray answer; // the body, byte for byte, when error is None
-};
 
 // A small HTTP/1.1 client for GET: fixed headers, one kept connection, cookies in memory, no redirects.
 class HttpClient
@@ -42,20 +24,23 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // Bounds every wait for response data, and the connect as well.
     void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
     std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
     void setBodyLimit(qsizetype bytes) { m_bodyLimit = bytes; }
 
-    // Sends the target (path and query) unchanged, and answers with the body of a 2xx response.
-    FetchResult get(const Endpoint& endpoint, const QByteArray& target);
+    // Sends the target (path and query) unchanged, and answers with the body of a 2xx response. A stop request
+    // ends every wait within a slice of WaitSlice and the fetch as Cancelled.
+    FetchResult get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop = {});
 
 private:
-    bool connectTo(const Endpoint& endpoint);
-    QByteArray requestHead(const Endpoint& endpoint, const QByteArray& target);
+    FetchError connectTo(const Endpoint& endpoint, const std::stop_token& stop);
+    FetchResult exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop);
     void disconnect();
+    QByteArray requestHead(const Endpoint& endpoint, const QByteArray& target);
 
-    std::unique_ptr<QTcpSocket> m_socket;
-    Endpoint m_connectedTo;
+    TcpConnection m_connection;
+    Endpoint m_connectedTo; // empty while no connection is open
     CookieStore m_cookies;
     std::chrono::milliseconds m_readTimeout = DefaultReadTimeout;
     qsizetype m_bodyLimit = DefaultBodyLimit;

@@ -39,6 +39,7 @@ FetchError readHead(ResponseReader& reader, HttpResponse& response, qsizetype& h
         break;
     }
     response.status = parseStatus(statusLine.text);
+    response.result.statusLine = statusLine.text;
     if (!response.status)
         return statusLine.status == ResponseReader::Status::TimedOut ? FetchError::TimedOut : FetchError::NoStatus;
 
@@ -177,6 +178,7 @@ HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
         onHeaders(response.headers);
     } while (response.status == 100);
 
+    response.result.status = *response.status;
     const FetchError verdict = judge(response);
     QByteArray body;
     // A failing response's body is still read, so that the connection stays in step.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/HttpClient.h"
+#include "search/FetchResult.h"
 #include "search/ResponseReader.h"
 
 #include <QByteArray>

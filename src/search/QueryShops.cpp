@@ -8,15 +8,22 @@
 
 namespace search {
 
-QByteArray QueryShops(HttpClient& client, const ToolAddress& tool, const QByteArray& queryText) noexcept
+QByteArray QueryShops(HttpClient& client, const ToolAddress& tool, const QByteArray& queryText, QueryReport* report,
+                      std::stop_token stop) noexcept
 {
+    QueryReport ignored;
+    QueryReport& told = report ? *report : ignored;
     try {
-        FetchResult fetched = client.get(tool.endpoint(), tool.requestTarget(queryText));
+        FetchResult fetched = client.get(tool.endpoint(), tool.requestTarget(queryText), std::move(stop));
+        told = {fetched.error, false, fetched.status, fetched.statusLine, fetched.answer.size()};
         if (fetched.error != FetchError::None)
             return {};
-        return ExtractPayload(std::move(fetched.answer));
+        QByteArray payload = ExtractPayload(std::move(fetched.answer));
+        told.noPayload = payload.isEmpty();
+        return payload;
     } catch (const std::exception&) {
-        // A search that could not be fetched shows no shops; why is not the user's concern.
+        // Only memory running out throws here; the search then simply finds nothing.
+        told.noPayload = true;
         return {};
     }
 }

@@ -4,9 +4,23 @@
 
 namespace search {
 
+namespace {
+
+QSettings open()
+{
+    return QSettings(QStringLiteral("quendrix"), QStringLiteral("quendrix"));
+}
+
+} // namespace
+
+QString SearchSettings::location()
+{
+    return open().fileName();
+}
+
 SearchSettings SearchSettings::load()
 {
-    const QSettings settings(QStringLiteral("quendrix"), QStringLiteral("quendrix"));
+    const QSettings settings = open();
     return {settings.value(QStringLiteral("AppKey")).toString().toUtf8(),
             settings.value(QStringLiteral("ApiHost")).toString()};
 }

@@ -16,6 +16,8 @@ struct SearchSettings
     QString apiHost; // empty: the built-in host
 
     static SearchSettings load();
+    // Where the settings are kept: the file's path (on Windows, the registry key).
+    static QString location();
     // The tool's endpoint, from `apiHost` or the built-in host; nullopt when `apiHost` is malformed.
     std::optional<Endpoint> endpoint() const;
 };

@@ -2,22 +2,26 @@
 
 #include "search/ByteSource.h"
 
-class QTcpSocket;
+#include <stop_token>
 
 namespace search {
 
-// The bytes of a connected socket, read with the socket's blocking waits.
+class TcpConnection;
+
+// The bytes of an open connection. A stop request ends a wait as if the peer had closed.
 class SocketByteSource : public ByteSource
 {
 public:
-    explicit SocketByteSource(QTcpSocket& socket)
-        : m_socket(socket)
+    SocketByteSource(TcpConnection& connection, std::stop_token stop)
+        : m_connection(connection)
+        , m_stop(std::move(stop))
     {
     }
     Wait readSome(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout) override;
 
 private:
-    QTcpSocket& m_socket;
+    TcpConnection& m_connection;
+    std::stop_token m_stop;
 };
 
 } // namespace search

@@ -1,11 +1,16 @@
+#include "ScriptedServer.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -30,7 +35,9 @@ private slots:
     void rejectsBadOptions_data();
     void rejectsBadOptions();
     void searchesTheStandin();
-    void printsAnEmptyLineWhenTheToolIsAway();
+    void saysWhySearchesFailed_data();
+    void saysWhySearchesFailed();
+    void reportsEachSearchWhenVerbose();
     void neverPrintsTheKey_data();
     void neverPrintsTheKey();
 
@@ -138,15 +145,60 @@ void TestCli::searchesTheStandin()
     QVERIFY(!lines.at(0).contains("31415926"));
 }
 
-void TestCli::printsAnEmptyLineWhenTheToolIsAway()
+void TestCli::saysWhySearchesFailed_data()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const QString host = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
-    const Run run = search({QStringLiteral("--host"), host});
-    QCOMPARE(run.exitCode, 0);
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nothing listens") << QByteArray() << QStringLiteral("connection refused by %1");
+    QTest::newRow("closed before an answer") << QByteArray("close")
+                                             << QStringLiteral("%1 closed the connection before answering");
+    QTest::newRow("HTTP 404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+                              << QStringLiteral("%1 answered HTTP 404, without results");
+    QTest::newRow("no payload") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n^|^abc")
+                                << QStringLiteral("the answer from %1 holds no complete result");
+    QTest::newRow("silent for the read timeout") << QByteArray("stall")
+                                                 << QStringLiteral("no answer from %1 within 10 s");
+}
+
+void TestCli::saysWhySearchesFailed()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, reason);
+    std::optional<ScriptedServer> server;
+    quint16 port = 0;
+    if (reply.isEmpty()) {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    } else {
+        using Then = ScriptedServer::Reply::Then;
+        const Then then = reply == "close" ? Then::Close : reply == "stall" ? Then::Stall : Then::Keep;
+        const QByteArray bytes = then == Then::Keep ? reply : QByteArray();
+        server.emplace(QList<ScriptedServer::Reply>{{bytes, then}, {bytes, then}});
+        port = server->port();
+    }
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
+    const Run run = search({QStringLiteral("--host"), host, QStringLiteral("-k"), QStringLiteral("江南")});
+    QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.out, QByteArray("\n"));
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quendrix-search: search 1 (\"江南\"): ") + reason.arg(host) + u'\n');
+}
+
+void TestCli::reportsEachSearchWhenVerbose()
+{
+    const Run run = search({QStringLiteral("-v"), QStringLiteral("-k"), QStringLiteral("江南"), QStringLiteral("-k"),
+                            QString()});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    static const QRegularExpression line(
+        QStringLiteral(R"re(^quendrix-search: search (\d) \("(.*)"\): HTTP/1\.1 200 OK, (\d+) bytes, \d+ ms$)re"));
+    for (int i = 0; i < 2; ++i) {
+        const QRegularExpressionMatch match = line.match(lines.at(i));
+        QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));
+        QCOMPARE(match.captured(1).toInt(), i + 1);
+        QVERIFY(match.captured(3).toInt() > 0);
+    }
 }
 
 void TestCli::neverPrintsTheKey_data()
@@ -156,6 +208,7 @@ void TestCli::neverPrintsTheKey_data()
     QTest::newRow("query texts") << QStringList{QStringLiteral("--print-query")};
     QTest::newRow("bad option") << QStringList{QStringLiteral("--lowest"), QStringLiteral("99")};
     QTest::newRow("tool away") << QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1:1")};
+    QTest::newRow("verbose") << QStringList{QStringLiteral("-v")};
     QTest::newRow("help") << QStringList{QStringLiteral("--help")};
 }
 

@@ -6,7 +6,14 @@
 #include "search/ToolAddress.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+Q_DECLARE_METATYPE(search::FetchError)
 
 using namespace search;
 using Reply = ScriptedServer::Reply;
@@ -57,7 +64,9 @@ private slots:
     void doesNotRepeatOnAKeptConnection();
     void timesOut_data();
     void timesOut();
-    void failsOnARefusedConnection();
+    void failsToConnect_data();
+    void failsToConnect();
+    void stopsWhenAsked();
 };
 
 void TestHttpClient::sendsTheRequestAsItStands()
@@ -163,14 +172,55 @@ void TestHttpClient::timesOut()
     QCOMPARE(result.answer, QByteArray());
 }
 
-void TestHttpClient::failsOnARefusedConnection()
+void TestHttpClient::failsToConnect_data()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("fullQueue");
+    QTest::addColumn<FetchError>("error");
+    QTest::newRow("nothing listens on the port") << QByteArray("127.0.0.1") << false << FetchError::Refused;
+    QTest::newRow("a host without an IPv4 address") << QByteArray("::1") << false << FetchError::HostNotFound;
+    QTest::newRow("a listener whose queue is full") << QByteArray("127.0.0.1") << true << FetchError::ConnectTimedOut;
+}
+
+void TestHttpClient::failsToConnect()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(bool, fullQueue);
+    QFETCH(FetchError, error);
+    QTcpServer listener;
+    listener.setListenBacklogSize(0);
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = listener.serverPort();
+    // A full accept queue drops further handshakes, so their connects never complete.
+    listener.pauseAccepting();
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    while (fullQueue && (fillers.empty() || fillers.back()->state() == QAbstractSocket::ConnectedState)) {
+        QVERIFY(fillers.size() < 8);
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, port);
+        fillers.back()->waitForConnected(300);
+    }
+    if (!fullQueue)
+        listener.close();
+
     HttpClient client;
-    QCOMPARE(client.get({"127.0.0.1", port}, "/").error, FetchError::Connect);
+    client.setReadTimeout(std::chrono::milliseconds(300));
+    QCOMPARE(client.get({host, port}, "/").error, error);
+}
+
+void TestHttpClient::stopsWhenAsked()
+{
+    ScriptedServer server({{QByteArray(), Then::Stall}});
+    HttpClient client; // the full read timeout: only the stop can end this fetch early
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        while (server.requests().isEmpty())
+            std::this_thread::yield();
+        stop.request_stop();
+    });
+    QCOMPARE(client.get(local(server), "/", stop.get_token()).error, FetchError::Cancelled);
+    QCOMPARE(client.get(local(server), "/", stop.get_token()).error, FetchError::Cancelled);
+    QCOMPARE(server.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -1,0 +1,102 @@
+#include "SearchFailure.h"
+
+namespace search {
+
+std::optional<FailureCause> CauseOf(FetchError error)
+{
+    switch (error) {
+    case FetchError::None:
+        return std::nullopt;
+    case FetchError::HostNotFound:
+        return FailureCause::HostNotFound;
+    case FetchError::Refused:
+        return FailureCause::Refused;
+    case FetchError::ConnectTimedOut:
+        return FailureCause::ConnectTimedOut;
+    case FetchError::Connect:
+        return FailureCause::ConnectFailed;
+    case FetchError::Closed:
+        return FailureCause::ClosedEarly;
+    case FetchError::TimedOut:
+        return FailureCause::NoAnswer;
+    case FetchError::LineTooLong:
+    case FetchError::NoStatus:
+        return FailureCause::Unreadable;
+    case FetchError::TooLarge:
+        return FailureCause::TooLarge;
+    case FetchError::Redirect:
+    case FetchError::Status:
+        return FailureCause::HttpStatus;
+    case FetchError::Cancelled:
+        return FailureCause::Cancelled;
+    }
+    return FailureCause::ConnectFailed;
+}
+
+QByteArray CauseWord(FailureCause cause)
+{
+    switch (cause) {
+    case FailureCause::HostNotFound:
+        return "host-not-found";
+    case FailureCause::Refused:
+        return "refused";
+    case FailureCause::ConnectTimedOut:
+        return "connect-timeout";
+    case FailureCause::ConnectFailed:
+        return "connect-failed";
+    case FailureCause::NoAnswer:
+        return "timeout";
+    case FailureCause::ClosedEarly:
+        return "closed";
+    case FailureCause::HttpStatus:
+        return "http-status";
+    case FailureCause::Unreadable:
+        return "unreadable";
+    case FailureCause::NoPayload:
+        return "no-payload";
+    case FailureCause::TooLarge:
+        return "too-large";
+    case FailureCause::Cancelled:
+        return "cancelled";
+    case FailureCause::BadHost:
+        return "bad-host";
+    }
+    return "connect-failed";
+}
+
+QString DescribeFailure(const SearchFailure& failure)
+{
+    const QString& host = failure.host;
+    const auto seconds = QString::number(failure.limit.count());
+    switch (failure.cause) {
+    case FailureCause::HostNotFound:
+        return QStringLiteral("host not found: %1").arg(host);
+    case FailureCause::Refused:
+        return QStringLiteral("connection refused by %1").arg(host);
+    case FailureCause::ConnectTimedOut:
+        return QStringLiteral("no connection to %1 within %2 s").arg(host, seconds);
+    case FailureCause::ConnectFailed:
+        return QStringLiteral("cannot connect to %1").arg(host);
+    case FailureCause::NoAnswer:
+        return QStringLiteral("no answer from %1 within %2 s").arg(host, seconds);
+    case FailureCause::ClosedEarly:
+        return QStringLiteral("%1 closed the connection before answering").arg(host);
+    case FailureCause::HttpStatus:
+        return QStringLiteral("%1 answered HTTP %2, without results").arg(host).arg(failure.status);
+    case FailureCause::Unreadable:
+        return QStringLiteral("the answer from %1 cannot be read").arg(host);
+    case FailureCause::NoPayload:
+        return QStringLiteral("the answer from %1 holds no complete result").arg(host);
+    case FailureCause::TooLarge:
+        return QStringLiteral("the answer from %1 is over the limit of %2 MiB")
+            .arg(host)
+            .arg(failure.sizeLimit / (1024 * 1024));
+    case FailureCause::Cancelled:
+        return QStringLiteral("cancelled");
+    case FailureCause::BadHost:
+        return QStringLiteral("not a HOST[:PORT]: \"%1\"").arg(host);
+    }
+    return {};
+}
+
+} // namespace search

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "search/FetchResult.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace search {
+
+// Why a search found nothing to show, as the user is told it.
+enum class FailureCause {
+    HostNotFound,
+    Refused,
+    ConnectTimedOut,
+    ConnectFailed,
+    NoAnswer,      // no answer within the read timeout
+    ClosedEarly,   // the connection closed before an answer
+    HttpStatus,    // a status that gives no body, a redirect included
+    Unreadable,    // a status or header line the client cannot read
+    NoPayload,     // an answer without a complete result text
+    TooLarge,      // an answer over the size limit
+    Cancelled,
+    BadHost,       // the ApiHost setting is not a host or host:port
+};
+
+struct SearchFailure
+{
+    FailureCause cause;
+    QString host;                 // the tool's host[:port], or the malformed setting for BadHost
+    int status = 0;               // for HttpStatus
+    std::chrono::seconds limit{}; // for the timeouts
+    qsizetype sizeLimit = 0;      // for TooLarge, in bytes
+};
+
+// The cause of a failed fetch; nullopt for a fetch that did not fail.
+std::optional<FailureCause> CauseOf(FetchError error);
+
+// A stable word for the cause, the "kind" the results page is told ("refused", "http-status", ...).
+QByteArray CauseWord(FailureCause cause);
+
+// One line in English for the command line: "connection refused by 127.0.0.1:8080".
+QString DescribeFailure(const SearchFailure& failure);
+
+} // namespace search

@@ -1,0 +1,81 @@
+#include "ShopSearch.h"
+
+#include "search/CreditLevels.h"
+#include "search/PublisherIds.h"
+#include "search/QueryShops.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace search {
+namespace {
+
+// Control characters of a setting, shown as escapes so that a message stays one readable line.
+QString printable(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text)
+        shown += c.category() == QChar::Other_Control ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QChar(u'0')) : c;
+    return shown;
+}
+
+} // namespace
+
+bool RefusesAppKey(const QByteArray& payload)
+{
+    // Only the tool's short error answers are worth parsing; a list of shops never starts this way.
+    if (!payload.trimmed().startsWith("{\"error_response\""))
+        return false;
+    const QJsonObject error = QJsonDocument::fromJson(payload).object().value(QLatin1String("error_response")).toObject();
+    static const QRegularExpression aboutTheKey(QStringLiteral("app[ _]?key"), QRegularExpression::CaseInsensitiveOption);
+    return error.value(QLatin1String("msg")).toString().contains(aboutTheKey) ||
+           error.value(QLatin1String("sub_msg")).toString().contains(aboutTheKey);
+}
+
+ShopSearch::ShopSearch(const SearchSettings& settings)
+    : m_apiHost(settings.apiHost)
+    , m_keySet(!settings.appKey.isEmpty())
+{
+    if (const auto endpoint = settings.endpoint())
+        m_tool.emplace(*endpoint, settings.appKey);
+}
+
+SearchFailure ShopSearch::failure(FailureCause cause, const QueryReport& report) const
+{
+    SearchFailure failure{cause, QString::fromLatin1(m_tool->endpoint().hostHeader())};
+    failure.status = report.status;
+    failure.limit = std::chrono::duration_cast<std::chrono::seconds>(m_client.readTimeout());
+    failure.sizeLimit = HttpClient::DefaultBodyLimit;
+    return failure;
+}
+
+SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop)
+{
+    SearchOutcome outcome;
+    outcome.keySuspect = !m_keySet;
+    if (!m_tool) {
+        outcome.failure = SearchFailure{FailureCause::BadHost, printable(m_apiHost)};
+        return outcome;
+    }
+    OrderCreditRange(query.lowest, query.highest);
+    const QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    QueryReport report;
+    outcome.text = RewritePublisherId(QueryShops(m_client, *m_tool, ComposeQueryText(query), &report, stop));
+    outcome.took = std::chrono::milliseconds(clock.elapsed());
+    outcome.statusLine = report.statusLine;
+    outcome.answerSize = report.answerSize;
+    if (const auto cause = CauseOf(report.error))
+        outcome.failure = failure(*cause, report);
+    else if (report.noPayload)
+        outcome.failure = failure(FailureCause::NoPayload, report);
+    outcome.keySuspect = outcome.keySuspect || RefusesAppKey(outcome.text);
+    return outcome;
+}
+
+} // namespace search

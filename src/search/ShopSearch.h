@@ -1,0 +1,52 @@
+#pragma once
+
+#include "search/HttpClient.h"
+#include "search/QueryShops.h"
+#include "search/QueryText.h"
+#include "search/SearchFailure.h"
+#include "search/SearchSettings.h"
+#include "search/ToolAddress.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <optional>
+#include <stop_token>
+
+namespace search {
+
+// What one search came to: the text for the results page and, when it found nothing, why.
+struct SearchOutcome
+{
+    QByteArray text; // the result text with the display publisher id; empty when the search failed
+    std::optional<SearchFailure> failure;
+    bool keySuspect = false; // the application key is not set, or the tool turned it away
+    QByteArray statusLine;
+    qsizetype answerSize = 0;
+    std::chrono::milliseconds took{};
+};
+
+// The whole search from the settings on: the tool's address, the query text, the fetch on one client (one
+// kept connection and one cookie store for every search), the extraction and the publisher-id rewrite.
+class ShopSearch
+{
+public:
+    explicit ShopSearch(const SearchSettings& settings);
+
+    void setReadTimeout(std::chrono::milliseconds timeout) { m_client.setReadTimeout(timeout); }
+    // Puts the credit range in order itself, so a caller may pass the levels as chosen.
+    SearchOutcome run(ShopQuery query, std::stop_token stop = {});
+
+private:
+    SearchFailure failure(FailureCause cause, const QueryReport& report) const;
+
+    HttpClient m_client;
+    std::optional<ToolAddress> m_tool; // none when the ApiHost setting is malformed
+    QString m_apiHost;
+    bool m_keySet = false;
+};
+
+// True for a result text that is the tool's error about the application key.
+bool RefusesAppKey(const QByteArray& payload);
+
+} // namespace search
