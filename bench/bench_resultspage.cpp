@@ -1,6 +1,6 @@
 // How long the results page takes to show 100 and 1,000 shops: writebody and the layout it causes, measured
 // inside the page. Needs a display (a virtual one will do: xvfb-run).
-#include "Unit1.h"
+#include "bridge/ResultsPage.h"
 #include "window/Application.h"
 
 #include <QEventLoop>
@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
     view.show();
     QEventLoop loaded;
     QObject::connect(&view, &QWebEngineView::loadFinished, &loaded, &QEventLoop::quit);
-    view.setUrl(ResultsPageAddress);
+    view.setUrl(bridge::ResultsPageAddress);
     loaded.exec();
 
     for (const int count : {100, 1000}) {

@@ -2,8 +2,6 @@
 #include "window/Application.h"
 #include "window/MessageBoxes.h"
 
-#include <QMessageBox>
-
 #include <exception>
 #include <memory>
 
@@ -16,8 +14,7 @@ int main(int argc, char* argv[])
     try {
         Form1 = std::make_unique<TForm1>();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, window::Application::Title,
-                              QStringLiteral("Quendrix cannot start: %1").arg(QString::fromUtf8(error.what())));
+        window::ShowErrorBox(QStringLiteral("Quendrix 无法启动：%1").arg(QString::fromUtf8(error.what())));
         return 1;
     }
     Form1->show();

@@ -3,19 +3,15 @@
 #include "ui_Unit1.h"
 
 #include "bridge/PageCall.h"
-#include "bridge/ResultsPage.h"
 #include "search/CreditLevels.h"
-#include "search/PublisherIds.h"
-#include "search/QueryShops.h"
-#include "search/QueryText.h"
-#include "search/SearchSettings.h"
+#include "search/HttpClient.h"
 #include "skin/HoverBlend.h"
 #include "skin/SkinFrame.h"
 #include "window/CreditListDelegate.h"
 #include "window/MessageBoxes.h"
 #include "window/WindowPlacement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
@@ -35,17 +31,15 @@ QString buttonFace(const skin::SkinData& skin, qreal hotness)
         .arg(face.lighter(170).name(), face.name(), skin.faceHot().name());
 }
 
-std::optional<search::ToolAddress> toolFromSettings()
+// The settings as they stand when the window is made; a malformed host is reported once, and every search says
+// so again in the page until it is mended.
+search::SearchSettings loadSettings()
 {
-    const search::SearchSettings settings = search::SearchSettings::load();
-    const auto endpoint = settings.endpoint();
-    if (!endpoint) {
-        window::ShowErrorBox(QStringLiteral("The setting ApiHost is not a host or host:port: \"%1\"; searches will "
-                                            "find nothing until it is mended")
-                                 .arg(settings.apiHost));
-        return std::nullopt;
-    }
-    return search::ToolAddress(*endpoint, settings.appKey);
+    search::SearchSettings settings = search::SearchSettings::load();
+    if (!settings.endpoint())
+        window::ShowErrorBox(QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果")
+                                 .arg(search::SearchSettings::location(), settings.apiHost));
+    return settings;
 }
 
 } // namespace
@@ -54,8 +48,10 @@ TForm1::TForm1(const QUrl& resultsPage, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_ui(new Ui::TForm1)
     , bsSkinData1(bsCompressedStoredSkin1)
-    , m_tool(toolFromSettings())
+    , m_settings(loadSettings())
     , m_resultsPage(resultsPage)
+    , m_runner(runHooks(), search::SearchSettings::location())
+    , IdHTTP1(m_settings)
 {
     m_ui->setupUi(this);
     bsBusinessSkinForm1 = new skin::SkinFrame(bsSkinData1, this);
@@ -99,7 +95,26 @@ void TForm1::wireControls()
     m_ui->m_web->setContextMenuPolicy(Qt::NoContextMenu);
     m_ui->m_web->installEventFilter(this);
     connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loadUnderway = true; });
-    connect(page, &QWebEnginePage::loadFinished, this, &TForm1::m_webDocumentComplete);
+    // Queued: a run never starts inside one of the web view's own notifications.
+    connect(page, &QWebEnginePage::loadFinished, this, &TForm1::m_webDocumentComplete, Qt::QueuedConnection);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &TForm1::m_webProcessEnded, Qt::QueuedConnection);
+    connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::searchRunFinished);
+}
+
+run::RunHooks TForm1::runHooks()
+{
+    return {
+        [this] { return readInputs(); },
+        [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
+            IdHTTP1.start(query, std::move(stop), &m_runner, std::move(done));
+        },
+        [this](const QByteArray& text, std::function<void(bool)> done) {
+            bridge::CallWriteBody(*m_ui->m_web->page(), text, std::move(done));
+        },
+        [this](const QJsonObject& status) { bridge::CallWriteStatus(*m_ui->m_web->page(), status); },
+        [] { window::ShowMessage(FailureMessage); },
+        [this](bool busy) { setBusy(busy); },
+    };
 }
 
 void TForm1::FormCreate()
@@ -108,7 +123,7 @@ void TForm1::FormCreate()
     move(window::CentredWindowPosition(frameGeometry().size(), screen->geometry().size()));
     m_ui->m_sr->setCurrentIndex(search::DefaultLowestLevel);
     m_ui->m_er->setCurrentIndex(search::DefaultHighestLevel);
-    IdHTTP1.setReadTimeout(std::chrono::milliseconds(10000));
+    IdHTTP1.setReadTimeout(search::HttpClient::DefaultReadTimeout);
     m_ui->m_web->setUrl(m_resultsPage);
 }
 
@@ -133,9 +148,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::keyPressEvent(QKeyEvent* event)
 {
-    // Qt has default buttons only in dialogs; Enter that no control took presses the search button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const QWidget* focus = QApplication::focusWidget();
+    const bool inPage = focus && (focus == m_ui->m_web || m_ui->m_web->isAncestorOf(focus));
+    // Qt has default buttons only in dialogs; Enter that no control took presses the search button. Enter inside
+    // the results page belongs to the page.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !inPage) {
         m_ui->m_soso->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && m_runner.isRunning()) {
+        m_runner.cancel();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -147,53 +169,42 @@ void TForm1::m_webDocumentComplete(bool)
     if (!m_loadUnderway)
         return;
     m_loadUnderway = false;
-    startRunSoon();
+    m_runner.trigger();
 }
 
-void TForm1::startRunSoon()
+void TForm1::m_webProcessEnded()
 {
-    // The run waits for the page in an event loop of its own. Inside the web view's notification, or inside any
-    // posted event (which a zero timeout is), that loop would not see the events the web view posts; a real
-    // timer starts the run from the main loop itself.
-    QTimer::singleShot(std::chrono::milliseconds(1), this, &TForm1::m_sosoClick);
+    // The page comes back with a process of its own; its load starts a run as at start-up.
+    m_runner.pageProcessEnded();
+    m_ui->m_web->setUrl(m_resultsPage);
 }
 
 void TForm1::m_sosoClick()
 {
-    // A run waits for the page with an event loop of its own, so a trigger can arrive in the middle of it;
-    // such triggers start one more run once this one has ended.
-    if (m_running) {
-        m_triggeredWhileRunning = true;
-        return;
-    }
-    m_running = true;
-    runSearch();
-    m_running = false;
-    emit searchRunFinished();
-    if (std::exchange(m_triggeredWhileRunning, false))
-        startRunSoon();
+    m_runner.search();
 }
 
-void TForm1::runSearch()
+// Reads the inputs as they stand; a lowest level above the highest is exchanged in the selectors themselves.
+search::ShopQuery TForm1::readInputs()
 {
-    try {
-        int lowest = m_ui->m_sr->currentIndex();
-        int highest = m_ui->m_er->currentIndex();
-        if (search::OrderCreditRange(lowest, highest)) {
-            m_ui->m_sr->setCurrentIndex(lowest);
-            m_ui->m_er->setCurrentIndex(highest);
-        }
-        const QByteArray queryText =
-            search::ComposeQueryText({m_ui->m_key->text(), m_ui->m_mall->isChecked(), lowest, highest});
-        const QByteArray payload = search::RewritePublisherId(QueryShops(queryText));
-        bridge::CallWriteBody(*m_ui->m_web->page(), payload);
-    } catch (const std::exception&) {
-        // The user learns that the search failed; the cause is no help to them.
-        window::ShowMessage(FailureMessage);
+    int lowest = m_ui->m_sr->currentIndex();
+    int highest = m_ui->m_er->currentIndex();
+    if (search::OrderCreditRange(lowest, highest)) {
+        m_ui->m_sr->setCurrentIndex(lowest);
+        m_ui->m_er->setCurrentIndex(highest);
     }
+    return {m_ui->m_key->text(), m_ui->m_mall->isChecked(), lowest, highest};
 }
 
-QByteArray TForm1::QueryShops(const QByteArray& queryText)
+// The page shows the busy-but-usable cursor while a search is under way.
+void TForm1::setBusy(bool busy)
 {
-    return m_tool ? search::QueryShops(IdHTTP1, *m_tool, queryText) : QByteArray();
+    QList<QWidget*> surfaces = m_ui->m_web->findChildren<QWidget*>();
+    surfaces.append(m_ui->m_web);
+    for (QWidget* surface : surfaces) {
+        if (busy)
+            surface->setCursor(Qt::BusyCursor);
+        else
+            surface->unsetCursor();
+    }
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "search/HttpClient.h"
-#include "search/ToolAddress.h"
+#include "bridge/ResultsPage.h"
+#include "run/SearchRunner.h"
+#include "run/SearchThread.h"
+#include "search/SearchSettings.h"
 #include "skin/SkinData.h"
 #include "window/BadgeList.h"
 
 #include <QScopedPointer>
 #include <QUrl>
 #include <QWidget>
-
-#include <optional>
 
 namespace Ui {
 class TForm1;
@@ -18,19 +18,16 @@ namespace skin {
 class SkinFrame;
 }
 
-// The built-in address of the results page, bundled with the program.
-inline const QUrl ResultsPageAddress{QStringLiteral("qrc:/soft/qorvel/index.html")};
-
 // The one window: keyword, credit range and mall filter above, the results page below.
 class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm1(const QUrl& resultsPage = ResultsPageAddress, QWidget* parent = nullptr);
+    explicit TForm1(const QUrl& resultsPage = bridge::ResultsPageAddress, QWidget* parent = nullptr);
     ~TForm1() override;
 
 signals:
-    // After every search run, its page call and any failure message.
+    // After every search run: its page call, its failure message, or its cancelling.
     void searchRunFinished();
 
 public slots:
@@ -43,9 +40,10 @@ protected:
 private:
     void FormCreate();
     void m_webDocumentComplete(bool ok);
-    QByteArray QueryShops(const QByteArray& queryText);
-    void runSearch();
-    void startRunSoon();
+    void m_webProcessEnded();
+    search::ShopQuery readInputs();
+    run::RunHooks runHooks();
+    void setBusy(bool busy);
     void restoreTabOrder();
     void wireControls();
     void fillCreditSelectors();
@@ -55,11 +53,11 @@ private:
     const skin::CompressedStoredSkin bsCompressedStoredSkin1;
     const skin::SkinData bsSkinData1;
     const window::BadgeList ImageList2;
-    search::HttpClient IdHTTP1;
-    std::optional<search::ToolAddress> m_tool; // none when the ApiHost setting is malformed
+    const search::SearchSettings m_settings;
     const QUrl m_resultsPage;
+    // The runner outlives the search thread, which stops its search and ends before the runner goes.
+    run::SearchRunner m_runner;
+    run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
 
     bool m_loadUnderway = false; // a document load has started and not yet been answered by a run
-    bool m_running = false;
-    bool m_triggeredWhileRunning = false;
 };

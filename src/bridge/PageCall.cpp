@@ -1,65 +1,38 @@
 #include "PageCall.h"
 
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QPointer>
-#include <QTimer>
 #include <QWebEnginePage>
-
-#include <memory>
 
 namespace bridge {
 namespace {
 
-// The page's answer is an explicit status: runJavaScript gives the same empty value for undefined and for
-// an exception.
-QString writeBodyScript(const QByteArray& text)
+// The script calls a global function of the page with one JSON-encoded argument. Its answer is an explicit
+// status: runJavaScript gives the same empty value for undefined and for an exception.
+QString callScript(const QString& function, const QJsonValue& argument)
 {
-    const QByteArray arguments = QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact);
+    const QByteArray arguments = QJsonDocument(QJsonArray{argument}).toJson(QJsonDocument::Compact);
     return QStringLiteral("(function (args) {"
-                          " if (typeof writebody !== 'function') return 'missing';"
-                          " try { writebody(args[0]); return 'ok'; } catch (e) { return 'threw'; }"
-                          "})(") +
+                          " if (typeof %1 !== 'function') return 'missing';"
+                          " try { %1(args[0]); return 'ok'; } catch (e) { return 'threw'; }"
+                          "})(")
+               .arg(function) +
            QString::fromUtf8(arguments) + u')';
 }
 
-struct Outcome
-{
-    bool answered = false;
-    bool processDied = false;
-    QString status;
-};
-
 } // namespace
 
-void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::chrono::milliseconds timeout)
+void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered)
 {
-    QEventLoop loop;
-    auto outcome = std::make_shared<Outcome>();
-    QPointer<QEventLoop> waiting(&loop);
-    const auto died = QObject::connect(&page, &QWebEnginePage::renderProcessTerminated, &loop, [&] {
-        outcome->processDied = true;
-        loop.quit();
-    });
-    page.runJavaScript(writeBodyScript(text), 0, [outcome, waiting](const QVariant& result) {
-        outcome->answered = true;
-        outcome->status = result.toString();
-        if (waiting)
-            waiting->quit();
-    });
-    if (!outcome->answered) {
-        QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    QObject::disconnect(died);
+    page.runJavaScript(callScript(QStringLiteral("writebody"), QString::fromUtf8(text)), 0,
+                       [answered = std::move(answered)](const QVariant& status) {
+                           answered(status.toString() == QLatin1String("ok"));
+                       });
+}
 
-    if (outcome->processDied)
-        throw PageCallFailure("The results page's process ended.");
-    if (!outcome->answered)
-        throw PageCallFailure("The results page did not answer.");
-    if (outcome->status != QLatin1String("ok"))
-        throw PageCallFailure("The results page could not take the results: " + outcome->status.toStdString());
+void CallWriteStatus(QWebEnginePage& page, const QJsonObject& status)
+{
+    page.runJavaScript(callScript(QStringLiteral("writestatus"), status));
 }
 
 } // namespace bridge

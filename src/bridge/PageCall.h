@@ -1,25 +1,20 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 
-#include <chrono>
-#include <stdexcept>
+#include <functional>
 
 class QWebEnginePage;
 
 namespace bridge {
 
-struct PageCallFailure : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
+// Calls the page's global writebody with the text (UTF-8) as its one string argument; the text travels as a
+// JSON string literal, never as script. `answered(ok)` comes once the page has run the call: false when the page
+// has no writebody or writebody threw. The caller keeps the time limit and watches the page's process.
+void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered);
 
-inline constexpr std::chrono::milliseconds PageCallTimeout{10000};
-
-// Calls the page's global writebody with the text (UTF-8) as its one string argument, and waits for it.
-// The text travels as a JSON string literal, never as script. Throws PageCallFailure when the page has no
-// writebody, writebody throws, the page's process dies, or no answer comes within the timeout.
-// While waiting, events other than user input are handled.
-void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::chrono::milliseconds timeout = PageCallTimeout);
+// Calls the page's writestatus with the object, where the page defines one; a page without it is no failure.
+void CallWriteStatus(QWebEnginePage& page, const QJsonObject& status);
 
 } // namespace bridge

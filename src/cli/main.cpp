@@ -105,9 +105,9 @@ QString summary(const search::SearchOutcome& outcome)
 }
 
 // The key itself is never printed: only whether it is set, and where.
-void tellAboutTheKey(const search::SearchSettings& settings)
+void tellAboutTheKey(search::KeyTrouble trouble)
 {
-    const QString line = settings.appKey.isEmpty()
+    const QString line = trouble == search::KeyTrouble::NotSet
                              ? QStringLiteral("quendrix-search: AppKey is not set in %1\n")
                              : QStringLiteral("quendrix-search: the tool turned away the AppKey set in %1\n");
     std::fputs(line.arg(search::SearchSettings::location()).toLocal8Bit().constData(), stderr);
@@ -117,7 +117,7 @@ int runSearches(const Options& options, const search::SearchSettings& settings)
 {
     search::ShopSearch shops(settings);
     bool failed = false;
-    bool keySuspect = false;
+    search::KeyTrouble keyTrouble = search::KeyTrouble::None;
     for (int i = 0; i < options.keywords.size(); ++i) {
         const QString& keyword = options.keywords.at(i);
         const search::SearchOutcome outcome =
@@ -128,10 +128,10 @@ int runSearches(const Options& options, const search::SearchSettings& settings)
         if (outcome.failure)
             tell(i + 1, keyword, search::DescribeFailure(*outcome.failure));
         failed = failed || outcome.failure;
-        keySuspect = keySuspect || outcome.keySuspect;
+        keyTrouble = std::max(keyTrouble, outcome.keyTrouble);
     }
-    if (keySuspect)
-        tellAboutTheKey(settings);
+    if (keyTrouble != search::KeyTrouble::None)
+        tellAboutTheKey(keyTrouble);
     return failed ? SearchFailed : 0;
 }
 

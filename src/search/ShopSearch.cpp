@@ -54,7 +54,8 @@ SearchFailure ShopSearch::failure(FailureCause cause, const QueryReport& report)
 SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop)
 {
     SearchOutcome outcome;
-    outcome.keySuspect = !m_keySet;
+    if (!m_keySet)
+        outcome.keyTrouble = KeyTrouble::NotSet;
     if (!m_tool) {
         outcome.failure = SearchFailure{FailureCause::BadHost, printable(m_apiHost)};
         return outcome;
@@ -74,7 +75,8 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop)
         outcome.failure = failure(*cause, report);
     else if (report.noPayload)
         outcome.failure = failure(FailureCause::NoPayload, report);
-    outcome.keySuspect = outcome.keySuspect || RefusesAppKey(outcome.text);
+    if (outcome.keyTrouble == KeyTrouble::None && RefusesAppKey(outcome.text))
+        outcome.keyTrouble = KeyTrouble::Refused;
     return outcome;
 }
 

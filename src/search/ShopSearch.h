@@ -15,12 +15,15 @@
 
 namespace search {
 
+// Whether the application key is to blame for what the tool answered.
+enum class KeyTrouble { None, NotSet, Refused };
+
 // What one search came to: the text for the results page and, when it found nothing, why.
 struct SearchOutcome
 {
     QByteArray text; // the result text with the display publisher id; empty when the search failed
     std::optional<SearchFailure> failure;
-    bool keySuspect = false; // the application key is not set, or the tool turned it away
+    KeyTrouble keyTrouble = KeyTrouble::None;
     QByteArray statusLine;
     qsizetype answerSize = 0;
     std::chrono::milliseconds took{};

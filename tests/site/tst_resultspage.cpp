@@ -1,6 +1,5 @@
 #include "PageScript.h"
-#include "Unit1.h"
-#include "bridge/PageCall.h"
+#include "bridge/ResultsPage.h"
 #include "window/Application.h"
 
 #include <QJsonArray>
@@ -54,7 +53,7 @@ void TestResultsPage::initTestCase()
 {
     QSignalSpy loaded(m_view.page(), &QWebEnginePage::loadFinished);
     m_view.resize(462, 332);
-    m_view.setUrl(ResultsPageAddress);
+    m_view.setUrl(bridge::ResultsPageAddress);
     m_view.show();
     QVERIFY(loaded.wait(20000));
     QCOMPARE(loaded.first().first().toBool(), true);
@@ -62,7 +61,8 @@ void TestResultsPage::initTestCase()
 
 QJsonObject TestResultsPage::show(const QByteArray& text)
 {
-    bridge::CallWriteBody(*m_view.page(), text); // throws if the page's script fails
+    if (!WriteBody(*m_view.page(), text))
+        return {};
     return QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
 }
 

@@ -287,7 +287,7 @@ void TestWindow::ordersTheCreditRange()
     form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
 
     // The page has no writebody: the run fails, and the exchange stays.
-    QCOMPARE(m_boxes.size(), 1);
+    QTRY_COMPARE(m_boxes.size(), 1);
     QCOMPARE(lowest->currentIndex(), 4);
     QCOMPARE(highest->currentIndex(), 19);
     QVERIFY(m_server->requests().last().head.contains(

@@ -1,0 +1,49 @@
+#include "RunStatus.h"
+
+namespace run {
+namespace {
+
+QJsonObject kind(const QString& word)
+{
+    return {{QStringLiteral("kind"), word}};
+}
+
+} // namespace
+
+QJsonObject SearchingStatus()
+{
+    return kind(QStringLiteral("searching"));
+}
+
+QJsonObject CancelledStatus()
+{
+    return kind(QStringLiteral("cancelled"));
+}
+
+std::optional<QJsonObject> OutcomeStatus(const search::SearchOutcome& outcome, const QString& settingsLocation)
+{
+    using search::KeyTrouble;
+    if (!outcome.failure && outcome.keyTrouble == KeyTrouble::None)
+        return std::nullopt;
+    QJsonObject status = kind(QStringLiteral("app-key"));
+    QString blamedSetting = QStringLiteral("AppKey");
+    if (const auto& failure = outcome.failure) {
+        const bool http = failure->cause == search::FailureCause::HttpStatus;
+        status = kind(QString::fromLatin1(search::CauseWord(failure->cause)));
+        status.insert(QStringLiteral("detail"), http ? QStringLiteral("HTTP %1").arg(failure->status) : failure->host);
+        status.insert(QStringLiteral("host"), failure->host);
+        status.insert(QStringLiteral("seconds"), qint64(failure->limit.count()));
+        status.insert(QStringLiteral("limitMiB"), qint64(failure->sizeLimit / (1024 * 1024)));
+        if (failure->cause == search::FailureCause::BadHost)
+            blamedSetting = QStringLiteral("ApiHost");
+    }
+    if (blamedSetting == QLatin1String("ApiHost") || outcome.keyTrouble != KeyTrouble::None) {
+        // Where to mend it, never the key itself.
+        status.insert(QStringLiteral("settingsFile"), settingsLocation);
+        status.insert(QStringLiteral("settingsKey"), blamedSetting);
+        status.insert(QStringLiteral("keySet"), outcome.keyTrouble != KeyTrouble::NotSet);
+    }
+    return status;
+}
+
+} // namespace run
