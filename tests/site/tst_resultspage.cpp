@@ -1,5 +1,6 @@
 #include "PageScript.h"
 #include "bridge/ResultsPage.h"
+#include "run/RunStatus.h"
 #include "window/Application.h"
 
 #include <QJsonArray>
@@ -42,6 +43,9 @@ private slots:
     void showsShops();
     void showsPlainLines_data();
     void showsPlainLines();
+    void saysWhyASearchFoundNothing_data();
+    void saysWhyASearchFoundNothing();
+    void showsASearchUnderWayAndItsCancelling();
 
 private:
     QJsonObject show(const QByteArray& text);
@@ -117,6 +121,69 @@ void TestResultsPage::showsPlainLines()
     const QJsonObject shown = show(text);
     QCOMPARE(shown.value(QLatin1String("note")).toString(), note);
     QVERIFY(shown.value(QLatin1String("titles")).toArray().isEmpty());
+}
+
+void TestResultsPage::saysWhyASearchFoundNothing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QString>("note");
+    const QByteArray at = R"("detail":"127.0.0.1:8080","host":"127.0.0.1:8080","seconds":10,"limitMiB":64)";
+    QTest::newRow("refused") << QByteArray() << R"({"kind":"refused",)" + at + "}"
+                             << QStringLiteral("搜索服务 127.0.0.1:8080 拒绝了连接。");
+    QTest::newRow("host not found") << QByteArray() << R"({"kind":"host-not-found",)" + at + "}"
+                                    << QStringLiteral("找不到搜索服务的主机 127.0.0.1:8080。");
+    QTest::newRow("no answer in time") << QByteArray() << R"({"kind":"timeout",)" + at + "}"
+                                       << QStringLiteral("搜索服务 127.0.0.1:8080 在 10 秒内没有回答。");
+    QTest::newRow("no connection in time") << QByteArray() << R"({"kind":"connect-timeout",)" + at + "}"
+                                           << QStringLiteral("10 秒内未能连接到搜索服务 127.0.0.1:8080。");
+    QTest::newRow("HTTP 404") << QByteArray()
+                              << QByteArray(R"({"kind":"http-status","detail":"HTTP 404","host":"127.0.0.1:8080"})")
+                              << QStringLiteral("搜索服务 127.0.0.1:8080 回答了 HTTP 404，没有给出结果。");
+    QTest::newRow("no payload") << QByteArray() << R"({"kind":"no-payload",)" + at + "}"
+                                << QStringLiteral("搜索服务 127.0.0.1:8080 的回答中没有完整的搜索结果。");
+    QTest::newRow("refused, and no key set")
+        << QByteArray()
+        << R"({"kind":"refused",)" + at + R"(,"settingsFile":"/h/quendrix.conf","settingsKey":"AppKey","keySet":false})"
+        << QStringLiteral("搜索服务 127.0.0.1:8080 拒绝了连接。 尚未设置应用密钥：请在设置文件 /h/quendrix.conf 的 "
+                          "[General] 一节中设置 AppKey。");
+    QTest::newRow("the tool turns the key away")
+        << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
+        << QByteArray(R"({"kind":"app-key","settingsFile":"/h/quendrix.conf","settingsKey":"AppKey","keySet":true})")
+        << QStringLiteral("搜索服务未能完成查询：Invalid app Key 搜索服务不接受所设的应用密钥：请检查设置文件 "
+                          "/h/quendrix.conf 中的 AppKey。");
+    QTest::newRow("a malformed host setting, shown as text")
+        << QByteArray()
+        << QByteArray(R"({"kind":"bad-host","detail":"<b>x</b>:y","settingsFile":"/h/q.conf","settingsKey":"ApiHost"})")
+        << QStringLiteral("设置 ApiHost 的值“<b>x</b>:y”不是“主机”或“主机:端口”。 请改正设置文件 /h/q.conf 中的 ApiHost。");
+}
+
+void TestResultsPage::saysWhyASearchFoundNothing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, status);
+    QFETCH(QString, note);
+    QVERIFY(WriteBody(*m_view.page(), text));
+    bridge::CallWriteStatus(*m_view.page(), QJsonDocument::fromJson(status).object());
+    const auto shown = [&] {
+        return QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
+    };
+    QTRY_COMPARE(shown().value(QLatin1String("note")).toString(), note);
+    QCOMPARE(shown().value(QLatin1String("images")).toInt(), 0);
+}
+
+void TestResultsPage::showsASearchUnderWayAndItsCancelling()
+{
+    const QString status = QStringLiteral("document.getElementById('status').hidden ? '' : "
+                                          "document.getElementById('status').textContent");
+    show(shopsJson(R"({"shop_title":"earlier","seller_credit":"3"})", "1"));
+    bridge::CallWriteStatus(*m_view.page(), run::SearchingStatus());
+    QTRY_COMPARE(RunPageScript(*m_view.page(), status).toString(), QStringLiteral("正在搜索……"));
+    bridge::CallWriteStatus(*m_view.page(), run::CancelledStatus());
+    QTRY_COMPARE(RunPageScript(*m_view.page(), status).toString(), QStringLiteral("搜索已取消。"));
+    // The next results take the line away.
+    QCOMPARE(show(shopsJson("", "0")).value(QLatin1String("note")).toString(), QStringLiteral("没有找到符合条件的店铺。"));
+    QCOMPARE(RunPageScript(*m_view.page(), status).toString(), QString());
 }
 
 int main(int argc, char* argv[])

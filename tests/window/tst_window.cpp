@@ -28,6 +28,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 using Then = ScriptedServer::Reply::Then;
 
 namespace {
@@ -82,6 +84,10 @@ private slots:
     void showsTheFailureMessage();
     void handsAnEmptyTextWhenTheToolIsAway();
     void handsHostileTextOverUnchanged();
+    void reportsAMalformedHostSetting();
+    void staysLiveWhileTheToolIsSilent();
+    void enterInThePageStartsNothing();
+    void comesBackWhenThePageProcessDies();
     void captionMovesMinimisesAndCloses();
     void reportsErrorsThatEscapeHandlers_data();
     void reportsErrorsThatEscapeHandlers();
@@ -341,6 +347,95 @@ void TestWindow::handsHostileTextOverUnchanged()
     QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()),
              QStringList{QString::fromUtf8("a\"b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
                                            "\xE2\x80\xA8${x}\x60\\u0041")});
+}
+
+void TestWindow::reportsAMalformedHostSetting()
+{
+    QSettings settings(m_config.filePath(QStringLiteral("quendrix/quendrix.conf")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("ApiHost"), QStringLiteral("no host:x"));
+    settings.sync();
+    auto form = openWindow(WritebodyPage);
+    pointSettingsAt(m_server->port());
+    QVERIFY(form);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(m_boxes.first().text.contains(QStringLiteral("“no host:x”")));
+    QVERIFY(m_boxes.first().text.contains(settings.fileName()));
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    QTRY_COMPARE(RunPageScript(*page, QStringLiteral("window.statuses.join()")).toString(), QStringLiteral("bad-host"));
+}
+
+void TestWindow::staysLiveWhileTheToolIsSilent()
+{
+    ScriptedServer silent(QList<ScriptedServer::Reply>(3, {QByteArray(), Then::Stall}));
+    pointSettingsAt(silent.port());
+    auto form = std::make_unique<TForm1>(WritebodyPage);
+    pointSettingsAt(m_server->port());
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto* view = form->findChild<QWebEngineView*>();
+    const auto statuses = [&] { return RunPageScript(*view->page(), QStringLiteral("window.statuses.join()")); };
+
+    // The page keeps answering while the search waits for the tool, and shows that one is under way.
+    QTRY_COMPARE(statuses().toString(), QStringLiteral("searching"));
+    QCOMPARE(view->cursor().shape(), Qt::BusyCursor);
+
+    // Searching again gives the silent search up and asks anew.
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(silent.requests().size(), 2);
+    QCOMPARE(runs.size(), 0);
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_key")), Qt::Key_Escape);
+    QTRY_COMPARE(runs.size(), 1);
+    QTRY_VERIFY(statuses().toString().endsWith(QStringLiteral("cancelled")));
+    QVERIFY(receivedByPage(view->page()).isEmpty());
+    QVERIFY(view->cursor().shape() != Qt::BusyCursor);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestWindow::enterInThePageStartsNothing()
+{
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* view = form->findChild<QWebEngineView*>();
+    QWidget* surface = view->focusProxy();
+    QVERIFY(surface);
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    const auto before = m_server->requests().size();
+
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
+    QTRY_VERIFY(surface->hasFocus());
+    QTest::keyClick(surface, Qt::Key_Return);
+    QTRY_COMPARE(RunPageScript(*view->page(), QStringLiteral("window.keys.join()")).toString(), QStringLiteral("Enter"));
+    // One more round trip: by its end the view has handed the page's unused key back to the window.
+    RunPageScript(*view->page(), QStringLiteral("0"));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(runs.size(), 0);
+    QCOMPARE(m_server->requests().size(), before);
+}
+
+void TestWindow::comesBackWhenThePageProcessDies()
+{
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    const qint64 process = page->renderProcessPid();
+    QVERIFY(process > 0);
+    QCOMPARE(::kill(pid_t(process), SIGKILL), 0);
+
+    // The page is loaded again, and its load searches as at start-up.
+    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
+    QVERIFY(page->renderProcessPid() != process);
+    QCOMPARE(receivedByPage(page).size(), 1);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 2);
+    QCOMPARE(receivedByPage(page).size(), 2);
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestWindow::captionMovesMinimisesAndCloses()
