@@ -158,6 +158,6 @@ function writestatus(status) {
     }
     const note = document.getElementById('note');
     const sentence = FailureSentences[kind] ? FailureSentences[kind](status) : note.textContent;
-    note.textContent = [sentence, settingsHint(status)].filter(text => text !== '').join(' ');
+    note.textContent = [sentence, settingsHint(status)].filter(text => text !== '').join('\n');
     note.hidden = note.textContent === '';
 }
