@@ -3,6 +3,8 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace search {
 namespace {
@@ -31,11 +33,47 @@ QByteArray domainOf(const QNetworkCookie& cookie, const QByteArray& host)
     return domain.isEmpty() ? host.toLower() : domain;
 }
 
+// The attributes after the name and value, as written: lower-case name, trimmed value.
+QList<std::pair<QByteArray, QByteArray>> attributesOf(const QByteArray& setCookieValue)
+{
+    QList<std::pair<QByteArray, QByteArray>> attributes;
+    const QByteArrayList parts = setCookieValue.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const auto equals = parts.at(i).indexOf('=');
+        attributes.append({parts.at(i).left(equals).trimmed().toLower(),
+                           equals < 0 ? QByteArray() : parts.at(i).sliced(equals + 1).trimmed()});
+    }
+    return attributes;
+}
+
+// Qt's parser lets the attribute written last decide the expiry, and turns a path that does not start with "/"
+// into "/". Here "expires" decides whenever it reads as a date, "max-age" counts only without it, and a path is
+// kept as written.
+void applyAttributeRules(QNetworkCookie& cookie, const QByteArray& setCookieValue)
+{
+    std::optional<QDateTime> expires;
+    std::optional<QByteArray> path;
+    for (const auto& [name, value] : attributesOf(setCookieValue)) {
+        if (name == "expires") {
+            const auto parsed = QNetworkCookie::parseCookies("x=y; expires=" + value);
+            if (!parsed.isEmpty() && parsed.first().expirationDate().isValid())
+                expires = parsed.first().expirationDate();
+        } else if (name == "path") {
+            path = value;
+        }
+    }
+    if (expires)
+        cookie.setExpirationDate(*expires);
+    if (path)
+        cookie.setPath(path->isEmpty() ? QStringLiteral("/") : QString::fromUtf8(*path));
+}
+
 } // namespace
 
 void CookieStore::take(const QByteArray& setCookieValue, const QByteArray& host)
 {
     for (QNetworkCookie cookie : QNetworkCookie::parseCookies(setCookieValue)) {
+        applyAttributeRules(cookie, setCookieValue);
         Entry entry{cookie, domainOf(cookie, host)};
         if (!isWellFormed(cookie) || !domainMatches(host, entry.domain))
             continue;

@@ -1,5 +1,7 @@
 #include "HttpResponse.h"
 
+#include <algorithm>
+
 namespace search {
 namespace {
 
@@ -15,8 +17,10 @@ std::optional<int> parseStatus(const QByteArray& statusLine)
 
 std::optional<HeaderField> parseHeaderLine(const QByteArray& line)
 {
+    // A line that starts with white space continues the field before it or stands alone; either way it names
+    // no field the client reads.
     const auto colon = line.indexOf(':');
-    if (colon <= 0)
+    if (colon <= 0 || line.front() == ' ' || line.front() == '\t')
         return std::nullopt;
     return HeaderField{line.first(colon).trimmed(), line.sliced(colon + 1).trimmed()};
 }
@@ -72,7 +76,12 @@ int hexDigitValue(char c)
 qsizetype parseChunkSize(const QByteArray& line)
 {
     const auto space = line.indexOf(' ');
-    const QByteArray digits = (space < 0 ? line : line.first(space)).trimmed();
+    const QByteArray field = (space < 0 ? line : line.first(space)).trimmed();
+    // Leading zeros add nothing to the value, so they do not count towards the overflow guard.
+    const auto significant = std::find_if(field.begin(), field.end(), [](char c) { return c != '0'; });
+    const QByteArrayView digits =
+        significant == field.end() ? QByteArrayView(field).last(std::min<qsizetype>(field.size(), 1))
+                                   : QByteArrayView(field).sliced(significant - field.begin());
     if (digits.isEmpty() || digits.size() > 15)
         return 0;
     qsizetype size = 0;
@@ -142,18 +151,31 @@ FetchError readBody(ResponseReader& reader, const HttpResponse& response, qsizet
 FetchError judge(const HttpResponse& response)
 {
     const int status = *response.status;
-    if (!response.header("Location").isEmpty() || (status >= 300 && status < 400 && status != 304))
+    const QByteArrayList locations = response.headerCopies("Location");
+    const bool redirects = std::any_of(locations.begin(), locations.end(), [](const QByteArray& v) { return !v.isEmpty(); });
+    if (redirects || (status >= 300 && status < 400 && status != 304))
         return FetchError::Redirect;
     return status >= 200 && status < 300 ? FetchError::None : FetchError::Status;
 }
 
 bool asksToClose(const HttpResponse& response)
 {
-    return response.header("Connection").compare("close", Qt::CaseInsensitive) == 0 ||
-           response.header("Proxy-Connection").compare("close", Qt::CaseInsensitive) == 0;
+    const auto close = [](const QByteArray& value) { return value.compare("close", Qt::CaseInsensitive) == 0; };
+    const QByteArrayList values = response.headerCopies("Connection") + response.headerCopies("Proxy-Connection");
+    return std::any_of(values.begin(), values.end(), close);
 }
 
 } // namespace
+
+QByteArrayList HttpResponse::headerCopies(QByteArrayView name) const
+{
+    QByteArrayList values;
+    for (const auto& [fieldName, value] : headers) {
+        if (fieldName.compare(name, Qt::CaseInsensitive) == 0)
+            values.append(value);
+    }
+    return values;
+}
 
 QByteArray HttpResponse::header(QByteArrayView name) const
 {

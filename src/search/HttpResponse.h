@@ -24,6 +24,8 @@ struct HttpResponse
 
     // The first field of that name (any case), trimmed; null when absent.
     QByteArray header(QByteArrayView name) const;
+    // Every field of that name, in order: for the rules that hold when any copy says so.
+    QByteArrayList headerCopies(QByteArrayView name) const;
 };
 
 // `onHeaders` sees every header block, interim and failing ones too, before its status is looked at.

@@ -21,6 +21,17 @@ void TestCookieStore::choosesCookies_data()
     QTest::newRow("domain that only ends like the host") << QByteArrayList{"a=1; Domain=ple.test"} << QByteArray();
     QTest::newRow("path below the request's folder") << QByteArrayList{"a=1; Path=/apitools/deeper"} << QByteArray();
     QTest::newRow("expired date") << QByteArrayList{"a=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT"} << QByteArray();
+    QTest::newRow("a future expires decides over max-age=0")
+        << QByteArrayList{"a=1; Expires=Wed, 21 Oct 2099 07:28:00 GMT; Max-Age=0"} << QByteArray("a=1");
+    QTest::newRow("a past expires decides over a later max-age")
+        << QByteArrayList{"a=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=3600"} << QByteArray();
+    QTest::newRow("max-age before a future expires")
+        << QByteArrayList{"a=1; Max-Age=0; Expires=Wed, 21 Oct 2099 07:28:00 GMT"} << QByteArray("a=1");
+    QTest::newRow("max-age counts without expires") << QByteArrayList{"a=1; Max-Age=0", "b=2; Max-Age=60"}
+                                                    << QByteArray("b=2");
+    QTest::newRow("a path not starting with a slash is kept, and matches nothing")
+        << QByteArrayList{"a=1; Path=apitools/"} << QByteArray();
+    QTest::newRow("an empty path becomes the root") << QByteArrayList{"a=1; Path="} << QByteArray("a=1");
     QTest::newRow("same name and domain replaced") << QByteArrayList{"a=1", "b=2", "a=3"} << QByteArray("a=3; b=2");
     QTest::newRow("carriage return in a value") << QByteArrayList{QByteArray("a=x\ry: z"), "b=2"} << QByteArray("b=2");
     QTest::newRow("NUL in a name") << QByteArrayList{QByteArray("g\0h=1", 5)} << QByteArray();

@@ -41,6 +41,10 @@ void TestExtractPayload::extracts_data()
         << QByteArray("^|^&&lt;&\xE4\xB8\xAD&gt;^|^.") << QByteArray("&<&\xE4\xB8\xAD>");
     QTest::newRow("three-byte character") << QByteArray("^|^\xE4\xB8\xAD^|^.") << QByteArray("\xE4\xB8\xAD");
     QTest::newRow("overlong form accepted") << QByteArray("^|^\xC1\x81^|^.") << QByteArray("A");
+    QTest::newRow("an entity whose & is overlong stays as it is") << QByteArray("^|^\xC0\xA6lt;^|^.")
+                                                                   << QByteArray("&lt;");
+    QTest::newRow("an entity whose letter is overlong stays as it is") << QByteArray("^|^&\xC1\xACt;^|^.")
+                                                                     << QByteArray("&lt;");
     QTest::newRow("overlong three-byte NUL") << QByteArray("^|^a\xE0\x80\x80z^|^.") << QByteArray("a\0z", 3);
     QTest::newRow("continuation byte as lead byte") << QByteArray("^|^\x85\x80^|^.") << QByteArray("\xC5\x80");
     QTest::newRow("bad continuation empties the payload") << QByteArray("^|^\xC3(^|^.") << QByteArray();

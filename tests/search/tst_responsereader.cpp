@@ -117,6 +117,24 @@ void TestResponseReader::readsResponses_data()
     QTest::newRow("chunks may win over a length")
         << ok + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n"
         << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
+    QTest::newRow("chunk size with leading zeros")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray(16, '0') + "2\r\nab\r\n0\r\n\r\n"
+        << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
+    QTest::newRow("chunk size that does not fit reads as 0")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1" + QByteArray(16, '0') + "\r\nxy\r\n0\r\n\r\n"
+        << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
+    // Header lines that start with white space name no header
+    QTest::newRow("indented Content-Length sets no length")
+        << ok + "Server: x\r\n Content-Length: 3\r\n\r\nabcdef" << Wait::Closed << FetchError::None
+        << QByteArray("abcdef") << false;
+    QTest::newRow("indented Location is no redirect") << ok + "\tLocation: /x\r\nContent-Length: 1\r\n\r\na"
+                                                     << Wait::TimedOut << FetchError::None << QByteArray("a") << true;
+    // Headers that count in any copy
+    QTest::newRow("Location in a second copy") << ok + "Location:\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"
+                                               << Wait::TimedOut << FetchError::Redirect << QByteArray() << false;
+    QTest::newRow("close in a second Connection copy")
+        << ok + "Connection: keep-alive\r\nConnection: close\r\nContent-Length: 1\r\n\r\na" << Wait::TimedOut
+        << FetchError::None << QByteArray("a") << false;
     // Limits and the connection
     QTest::newRow("endless interim blocks") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(60000)
                                             << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
