@@ -46,6 +46,7 @@ private slots:
     void saysWhyASearchFoundNothing_data();
     void saysWhyASearchFoundNothing();
     void showsASearchUnderWayAndItsCancelling();
+    void reachesItsOwnBadgePictures();
 
 private:
     QJsonObject show(const QByteArray& text);
@@ -184,6 +185,36 @@ void TestResultsPage::showsASearchUnderWayAndItsCancelling()
     // The next results take the line away.
     QCOMPARE(show(shopsJson("", "0")).value(QLatin1String("note")).toString(), QStringLiteral("没有找到符合条件的店铺。"));
     QCOMPARE(RunPageScript(*m_view.page(), status).toString(), QString());
+}
+
+void TestResultsPage::reachesItsOwnBadgePictures()
+{
+    show(shopsJson(R"({"seller_credit":"1"},{"seller_credit":"6"},{"seller_credit":"11"},{"seller_credit":"16"})", "4"));
+    // Each kind's picture, as the style sheet names it, from the page's own folder, loaded as the page would.
+    RunPageScript(*m_view.page(), QStringLiteral(R"(
+        window.badgePictures = [...document.querySelectorAll('.badge')].map(badge => {
+            const address = getComputedStyle(badge).backgroundImage.replace(/^url\("?|"?\)$/g, '');
+            const picture = new Image();
+            const seen = { address: address, loaded: null };
+            picture.onload = () => { seen.loaded = picture.naturalWidth > 0; };
+            picture.onerror = () => { seen.loaded = false; };
+            picture.src = address;
+            return seen;
+        });)"));
+    const auto pictures = [&] {
+        return QJsonDocument::fromJson(
+                   RunPageScript(*m_view.page(), QStringLiteral("JSON.stringify(window.badgePictures)")).toString().toUtf8())
+            .array();
+    };
+    QTRY_VERIFY(std::all_of(pictures().begin(), pictures().end(),
+                            [](const QJsonValue& seen) { return !seen.toObject().value(QLatin1String("loaded")).isNull(); }));
+    const QJsonArray seen = pictures();
+    QCOMPARE(seen.size(), 4);
+    for (const QJsonValue& picture : seen) {
+        const QString address = picture.toObject().value(QLatin1String("address")).toString();
+        QVERIFY2(address.startsWith(QLatin1String("qrc:/soft/qorvel/badges/")), qPrintable(address));
+        QVERIFY2(picture.toObject().value(QLatin1String("loaded")).toBool(), qPrintable(address));
+    }
 }
 
 int main(int argc, char* argv[])
