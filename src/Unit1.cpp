@@ -90,7 +90,7 @@ void TForm1::wireControls()
                          [this](qreal hotness) { m_ui->m_soso->setStyleSheet(buttonFace(bsSkinData1, hotness)); });
     m_ui->m_key->installEventFilter(this);
 
-    auto* page = new bridge::ResultsPage(m_ui->m_web);
+    auto* page = new bridge::ResultsPage(m_resultsPage, m_ui->m_web);
     m_ui->m_web->setPage(page);
     m_ui->m_web->setContextMenuPolicy(Qt::NoContextMenu);
     m_ui->m_web->installEventFilter(this);
@@ -98,6 +98,11 @@ void TForm1::wireControls()
     // Queued: a run never starts inside one of the web view's own notifications.
     connect(page, &QWebEnginePage::loadFinished, this, &TForm1::m_webDocumentComplete, Qt::QueuedConnection);
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &TForm1::m_webProcessEnded, Qt::QueuedConnection);
+    // Some addresses (about:blank) reach the view without asking the page; the view goes home from them.
+    connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl& url) {
+        if (!url.isEmpty() && !page->isOwn(url))
+            m_ui->m_web->setUrl(m_resultsPage);
+    }, Qt::QueuedConnection);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::searchRunFinished);
 }
 
@@ -163,12 +168,14 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TForm1::m_webDocumentComplete(bool)
+void TForm1::m_webDocumentComplete(bool ok)
 {
-    // A load reports its end more than once at times, and a refused navigation ends without having started.
-    if (!m_loadUnderway)
+    auto* page = static_cast<bridge::ResultsPage*>(m_ui->m_web->page());
+    // A load reports its end more than once at times; a refused navigation (a link handed to the desktop) ends
+    // without a new document; a document outside the page's folder is on its way out, as the view goes home.
+    const bool refused = page->takeRefusal() && !ok;
+    if (!std::exchange(m_loadUnderway, false) || refused || !page->isOwn(page->url()))
         return;
-    m_loadUnderway = false;
     m_runner.trigger();
 }
 

@@ -28,9 +28,23 @@ bool ResultsPage::OpensExternally(const QUrl& url)
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
 }
 
+ResultsPage::ResultsPage(const QUrl& home, QObject* parent)
+    : QWebEnginePage(parent)
+    , m_home(home)
+{
+}
+
+bool ResultsPage::isOwn(const QUrl& url) const
+{
+    const QString folder = m_home.path().left(m_home.path().lastIndexOf(u'/') + 1);
+    return url.scheme() == m_home.scheme() && url.host() == m_home.host() && url.path().startsWith(folder);
+}
+
 bool ResultsPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    if (url.scheme() == QLatin1String("qrc") || (!isMainFrame && url.scheme() == QLatin1String("about")))
+    if (isMainFrame)
+        m_refused = !isOwn(url);
+    if (isOwn(url) || (!isMainFrame && url.scheme() == QLatin1String("about")))
         return true;
     if (OpensExternally(url))
         QDesktopServices::openUrl(url);

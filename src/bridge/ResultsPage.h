@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QUrl>
+#include <utility>
 #include <QWebEnginePage>
 
 namespace bridge {
@@ -8,19 +9,28 @@ namespace bridge {
 // The built-in address of the results page, bundled with the program.
 inline const QUrl ResultsPageAddress{QStringLiteral("qrc:/soft/qorvel/index.html")};
 
-// The page of the results view. Its own resources stay in the view; a link to the web opens in the desktop's
-// browser, and no other address is ever shown in the window.
+// The page of the results view. It shows only its own folder (the folder of the page it was made for); a link to
+// the web opens in the desktop's browser, and no other address is ever shown in the window.
 class ResultsPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    using QWebEnginePage::QWebEnginePage;
+    ResultsPage(const QUrl& home, QObject* parent);
 
+    const QUrl& home() const { return m_home; }
+    // An address inside the page's own folder.
+    bool isOwn(const QUrl& url) const;
     static bool OpensExternally(const QUrl& url);
+    // True once after a navigation of the whole page was refused: the load that ends with it completes nothing.
+    bool takeRefusal() { return std::exchange(m_refused, false); }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    QUrl m_home;
+    bool m_refused = false;
 };
 
 } // namespace bridge

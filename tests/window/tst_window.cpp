@@ -88,6 +88,7 @@ private slots:
     void staysLiveWhileTheToolIsSilent();
     void enterInThePageStartsNothing();
     void comesBackWhenThePageProcessDies();
+    void keepsToThePagesOwnFolder();
     void captionMovesMinimisesAndCloses();
     void reportsErrorsThatEscapeHandlers_data();
     void reportsErrorsThatEscapeHandlers();
@@ -435,6 +436,30 @@ void TestWindow::comesBackWhenThePageProcessDies()
     form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
     QTRY_COMPARE(runs.size(), 2);
     QCOMPARE(receivedByPage(page).size(), 2);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestWindow::keepsToThePagesOwnFolder()
+{
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    QSignalSpy loads(page, &QWebEnginePage::loadFinished);
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+
+    // Another folder of the program's own resources is refused like any other address.
+    RunPageScript(*page, QStringLiteral("location.href = 'qrc:/soft/qorvel/index.html'"));
+    QTRY_COMPARE(loads.size(), 1);
+    QCOMPARE(page->url(), WritebodyPage);
+    // Its load ends with nothing completed, so no search starts (one would show the busy cursor at once).
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(form->findChild<QWebEngineView*>()->cursor().shape() != Qt::BusyCursor);
+
+    // A blank page does not ask first; the view goes home from it, and home searches as at start-up.
+    RunPageScript(*page, QStringLiteral("location.href = 'about:blank'"));
+    QTRY_COMPARE(runs.size(), 1);
+    QCOMPARE(page->url(), WritebodyPage);
+    QCOMPARE(receivedByPage(page).size(), 1);
     QVERIFY(m_boxes.isEmpty());
 }
 
