@@ -38,7 +38,7 @@ search::SearchSettings loadSettings()
     search::SearchSettings settings = search::SearchSettings::load();
     if (!settings.endpoint())
         window::ShowErrorBox(QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果")
-                                 .arg(search::SearchSettings::location(), settings.apiHost));
+                                 .arg(search::SearchSettings::location(), search::Printable(settings.apiHost)));
     return settings;
 }
 

@@ -149,7 +149,7 @@ int main(int argc, char* argv[])
         if (!options.host.isEmpty())
             settings.apiHost = options.host;
         if (!settings.endpoint())
-            throw UsageFailure("not a HOST[:PORT]: \"" + settings.apiHost.toStdString() + '"');
+            throw UsageFailure("not a HOST[:PORT]: \"" + search::Printable(settings.apiHost).toStdString() + '"');
     } catch (const UsageFailure& failure) {
         std::fprintf(stderr, "quendrix-search: %s\n", failure.what());
         return UsageError;

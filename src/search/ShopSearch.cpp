@@ -10,18 +10,6 @@
 #include <QRegularExpression>
 
 namespace search {
-namespace {
-
-// Control characters of a setting, shown as escapes so that a message stays one readable line.
-QString printable(const QString& text)
-{
-    QString shown;
-    for (const QChar c : text)
-        shown += c.category() == QChar::Other_Control ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QChar(u'0')) : c;
-    return shown;
-}
-
-} // namespace
 
 bool RefusesAppKey(const QByteArray& payload)
 {
@@ -57,7 +45,7 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop)
     if (!m_keySet)
         outcome.keyTrouble = KeyTrouble::NotSet;
     if (!m_tool) {
-        outcome.failure = SearchFailure{FailureCause::BadHost, printable(m_apiHost)};
+        outcome.failure = SearchFailure{FailureCause::BadHost, Printable(m_apiHost)};
         return outcome;
     }
     OrderCreditRange(query.lowest, query.highest);

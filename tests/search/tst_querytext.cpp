@@ -19,6 +19,7 @@ private slots:
     void buildsToolTarget();
     void parsesEndpoints_data();
     void parsesEndpoints();
+    void showsSettingsPrintable();
 };
 
 void TestQueryText::composes_data()
@@ -122,6 +123,21 @@ void TestQueryText::parsesEndpoints_data()
     QTest::newRow("a path") << QStringLiteral("host/x") << QByteArray() << 0;
     QTest::newRow("a space") << QStringLiteral("ho st") << QByteArray() << 0;
     QTest::newRow("empty") << QString() << QByteArray() << 0;
+    QTest::newRow("a name with hyphens and digits") << QStringLiteral("api-2.example.test:81")
+                                                    << QByteArray("api-2.example.test") << 81;
+    QTest::newRow("full-width digits") << QStringLiteral("127.0.0.1:\uFF18\uFF10") << QByteArray() << 0;
+    QTest::newRow("a bare 32-bit number") << QStringLiteral("2130706433") << QByteArray() << 0;
+    QTest::newRow("a hexadecimal address") << QStringLiteral("0x7f.0.0.1") << QByteArray() << 0;
+    QTest::newRow("a shortened address") << QStringLiteral("127.1") << QByteArray() << 0;
+    QTest::newRow("an octet with a leading zero") << QStringLiteral("127.000.0.1") << QByteArray() << 0;
+    QTest::newRow("an octet over 255") << QStringLiteral("127.0.0.256") << QByteArray() << 0;
+    QTest::newRow("a port with trailing characters") << QStringLiteral("host:80x") << QByteArray() << 0;
+    QTest::newRow("port 0") << QStringLiteral("host:0") << QByteArray() << 0;
+    QTest::newRow("an empty port") << QStringLiteral("host:") << QByteArray() << 0;
+    QTest::newRow("an IPv6 literal") << QStringLiteral("[::1]:80") << QByteArray() << 0;
+    QTest::newRow("a name that is not ASCII") << QStringLiteral("例子.test") << QByteArray() << 0;
+    QTest::newRow("a label with a leading hyphen") << QStringLiteral("-a.test") << QByteArray() << 0;
+    QTest::newRow("a line break") << QStringLiteral("host\n:80") << QByteArray() << 0;
 }
 
 void TestQueryText::parsesEndpoints()
@@ -136,6 +152,11 @@ void TestQueryText::parsesEndpoints()
         QCOMPARE(int(endpoint->port), port);
         QCOMPARE(endpoint->hostHeader(), port == 80 ? host : host + ':' + QByteArray::number(port));
     }
+}
+
+void TestQueryText::showsSettingsPrintable()
+{
+    QCOMPARE(Printable(QStringLiteral("a\nb\x1B[31m\u7F51")), QStringLiteral("a\\x0ab\\x1b[31m\u7F51"));
 }
 
 QTEST_GUILESS_MAIN(TestQueryText)
