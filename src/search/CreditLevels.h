@@ -14,6 +14,11 @@ inline constexpr std::array<const char*, 20> CreditLevels = {
     "3diamond", "4diamond",     "5diamond",     "1crown",       "2crown",       "3crown",      "4crown",
     "5crown",   "1goldencrown", "2goldencrown", "3goldencrown", "4goldencrown", "5goldencrown"};
 
+// Four kinds of badge (hearts, diamonds, blue crowns, golden crowns), each shown one to five times.
+inline constexpr int CreditKinds = 4;
+inline constexpr int SymbolsPerKind = 5;
+static_assert(CreditLevels.size() == CreditKinds * SymbolsPerKind);
+
 inline constexpr int DefaultLowestLevel = 4;   // "5heart"
 inline constexpr int DefaultHighestLevel = 19; // "5goldencrown"
 

@@ -5,11 +5,6 @@
 #include <string_view>
 
 namespace search {
-namespace {
-
-constexpr std::string_view PayloadMarker = "^|^";
-
-} // namespace
 
 QByteArray ExtractPayload(QByteArray answer)
 {

@@ -16,7 +16,6 @@ using Byte = unsigned char;
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 constexpr char32_t NoSurrogate = 0;
-constexpr std::string_view PayloadMarker = "^|^";
 
 bool isContinuation(Byte b)
 {
@@ -110,7 +109,7 @@ std::size_t entityAt(const Byte* in, const Byte* end, char& character)
 
 bool isMarkerAt(const Byte* in, const Byte* end)
 {
-    return std::size_t(end - in) >= PayloadMarker.size() && std::memcmp(in, PayloadMarker.data(), 3) == 0;
+    return std::size_t(end - in) >= PayloadMarker.size() && std::memcmp(in, PayloadMarker.data(), PayloadMarker.size()) == 0;
 }
 
 // The length of the well-formed UTF-8 character at `in`, which passes unchanged; 0 for anything else.

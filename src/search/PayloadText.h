@@ -2,7 +2,12 @@
 
 #include <QtGlobal>
 
+#include <string_view>
+
 namespace search {
+
+// What the tool puts before and after the result text in its answer.
+inline constexpr std::string_view PayloadMarker = "^|^";
 
 // Turns what follows the opening "^|^" into the text the results page gets, in one pass up to the closing one:
 // - the tool's loose UTF-8 becomes well-formed UTF-8. Accepted: overlong forms, any byte >= 0x80 as a lead byte

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <stdexcept>
+#include <utility>
 
 namespace skin {
 
@@ -12,6 +13,13 @@ SkinData::SkinData(const CompressedStoredSkin& stored)
     if (!sheet.open(QIODevice::ReadOnly))
         throw std::runtime_error("The stored skin cannot be read: " + sheet.fileName().toStdString());
     m_styleSheet = QString::fromUtf8(sheet.readAll());
+    // The sheet names the skin's colours; their values are kept here only.
+    const std::pair<const char*, QColor> colours[] = {
+        {"@face-normal", faceNormal()}, {"@face-hot", faceHot()},
+        {"@frame-light", frameLight()}, {"@frame-dark", frameDark()},
+    };
+    for (const auto& [name, colour] : colours)
+        m_styleSheet.replace(QLatin1String(name), colour.name());
     if (!m_background.load(stored.folder + QStringLiteral("background.svg")))
         throw std::runtime_error("The skin's background picture cannot be read.");
 }

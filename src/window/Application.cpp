@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "QuendrixVersion.h"
+
 #include "window/MessageBoxes.h"
 
 #include <QIcon>
@@ -12,7 +14,7 @@
 
 namespace window {
 
-const QString Application::Title = QStringLiteral("Quendrix V1.0版");
+const QString Application::Title = QStringLiteral("Quendrix V" QUENDRIX_TITLE_VERSION "版");
 
 void Application::prepare()
 {
@@ -29,7 +31,7 @@ Application::Application(int& argc, char** argv)
 {
     setApplicationName(QStringLiteral("quendrix"));
     setApplicationDisplayName(Title);
-    setApplicationVersion(QStringLiteral("1.0.0.0"));
+    setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));
     setDesktopFileName(QStringLiteral("org.quendrix.Quendrix"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quendrix.svg")));
 }

@@ -9,7 +9,7 @@
 namespace window {
 namespace {
 
-constexpr int SymbolsPerKind = 5;
+using search::SymbolsPerKind;
 constexpr qreal SymbolSide = 16; // at the badge's own size of 88 x 22
 constexpr qreal SymbolGap = 1;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/CreditLevels.h"
+
 #include <QIcon>
 #include <QSize>
 
@@ -16,7 +18,7 @@ class BadgeList
 {
 public:
     static constexpr QSize BadgeSize{88, 22};
-    static constexpr int Count = 20;
+    static constexpr int Count = int(search::CreditLevels.size());
 
     BadgeList();
     ~BadgeList();
@@ -24,7 +26,7 @@ public:
     QIcon icon(int index) const;
 
 private:
-    std::array<std::shared_ptr<QSvgRenderer>, 4> m_symbols;
+    std::array<std::shared_ptr<QSvgRenderer>, search::CreditKinds> m_symbols;
 };
 
 } // namespace window
