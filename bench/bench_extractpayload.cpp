@@ -1,5 +1,7 @@
-// Throughput of ExtractPayload on a 32 MiB answer of the tool's kind, next to memcpy of the same bytes.
+// Throughput of ExtractPayload and of the publisher-id rewrite on 32 MiB answers of three kinds, each next to
+// memcpy (and, for the rewrite, memchr) over the same bytes in the same run.
 #include "search/ExtractPayload.h"
+#include "search/PublisherIds.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -14,56 +17,79 @@ namespace {
 constexpr qsizetype AnswerSize = 32 * 1024 * 1024;
 constexpr int Rounds = 7;
 
-// Shop records as the tool writes them: entities for quotes, Chinese titles, ASCII addresses.
-QByteArray makeAnswer()
+struct Kind
 {
-    const QByteArray shop =
-        "{&quot;click_url&quot;:&quot;http://s.click.taobao.com/t?e=dqUIh9jxwukwF1VCiZCtgUee4hw"
-        "&amp;pid=mm_31415926_0_0&quot;,&quot;seller_credit&quot;:&quot;17&quot;,"
-        "&quot;shop_title&quot;:&quot;\xE6\xB1\x9F\xE5\x8D\x97\xE9\x9E\x8B\xE5\x8C\x85"
-        "\xE5\xAE\x98\xE6\x96\xB9\xE5\xBA\x97 &lt;\xC2\xB7&gt;&quot;,&quot;shop_type&quot;:&quot;B&quot;},";
-    QByteArray answer = "<html><body><textarea>^|^[";
-    answer.reserve(AnswerSize + shop.size());
+    const char* name;
+    QByteArray record; // repeated between the markers
+};
+
+// Shop records as the tool writes them (entities for quotes, Chinese titles, ASCII addresses), plain ASCII
+// text, and Chinese text without entities.
+const Kind Kinds[] = {
+    {"json", "{&quot;click_url&quot;:&quot;http://s.click.taobao.com/t?e=dqUIh9jxwukwF1VCiZCtgUee4hw"
+             "&amp;pid=mm_31415926_0_0&quot;,&quot;seller_credit&quot;:&quot;17&quot;,"
+             "&quot;shop_title&quot;:&quot;\xE6\xB1\x9F\xE5\x8D\x97\xE9\x9E\x8B\xE5\x8C\x85"
+             "\xE5\xAE\x98\xE6\x96\xB9\xE5\xBA\x97 &lt;\xC2\xB7&gt;&quot;,&quot;shop_type&quot;:&quot;B&quot;},"},
+    {"ascii", "Plain text of shops and their addresses, http://s.click.taobao.com/t?e=dqUIh9jx&pid=mm_31415926_0 "},
+    {"chinese", "\xE6\xB1\x9F\xE5\x8D\x97\xE9\x9E\x8B\xE5\x8C\x85\xE5\xAE\x98\xE6\x96\xB9\xE5\xBA\x97\xEF\xBC\x8C"
+                "\xE5\x8C\x97\xE4\xBA\xAC\xE6\xAF\x8D\xE5\xA9\xB4\xE5\xB7\xA5\xE4\xBD\x9C\xE5\xAE\xA4\xE3\x80\x82"},
+};
+
+QByteArray makeAnswer(const QByteArray& record)
+{
+    QByteArray answer = "<html><body><textarea>^|^";
+    answer.reserve(AnswerSize + record.size());
     while (answer.size() < AnswerSize - 64)
-        answer += shop;
-    answer += "]^|^</textarea></body></html>\n";
+        answer += record;
+    answer += "^|^</textarea></body></html>\n";
     return answer;
 }
 
-double medianSeconds(std::vector<double> times)
+double medianMiBps(std::vector<double> seconds, qsizetype bytes)
 {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(seconds.begin(), seconds.end());
+    return double(bytes) / (1024 * 1024) / seconds[seconds.size() / 2];
+}
+
+double timed(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 } // namespace
 
 int main()
 {
-    const QByteArray answer = makeAnswer();
-    QByteArray target(answer.size(), Qt::Uninitialized);
-    std::vector<double> copyTimes, extractTimes;
-    qsizetype payloadSize = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        std::memcpy(target.data(), answer.constData(), std::size_t(answer.size()));
-        copyTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
-
-        QByteArray input = target; // a fresh buffer to decode in place
-        input.detach();
-        timer.restart();
-        const QByteArray payload = search::ExtractPayload(std::move(input));
-        extractTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
-        payloadSize = payload.size();
+    std::printf("32 MiB answers, median of %d rounds, MiB/s\n", Rounds);
+    std::printf("%-8s %9s %9s %9s %9s %9s %9s\n", "kind", "memcpy", "extract", "ratio", "memchr", "rewrite",
+                "ratio");
+    for (const Kind& kind : Kinds) {
+        const QByteArray answer = makeAnswer(kind.record);
+        QByteArray target(answer.size(), Qt::Uninitialized);
+        std::vector<double> copy, extract, scan, rewrite;
+        QByteArray payload;
+        for (int round = 0; round < Rounds; ++round) {
+            copy.push_back(timed([&] { std::memcpy(target.data(), answer.constData(), std::size_t(answer.size())); }));
+            QByteArray input = target; // a fresh buffer to decode in place
+            input.detach();
+            extract.push_back(timed([&] { payload = search::ExtractPayload(std::move(input)); }));
+            volatile const void* found = nullptr;
+            scan.push_back(timed([&] { found = std::memchr(payload.constData(), '\x01', std::size_t(payload.size())); }));
+            (void)found;
+            QByteArray rewritten = payload;
+            rewritten.detach();
+            rewrite.push_back(timed([&] { rewritten = search::RewritePublisherId(std::move(rewritten)); }));
+        }
+        const double copyRate = medianMiBps(copy, answer.size());
+        const double extractRate = medianMiBps(extract, answer.size());
+        const double scanRate = medianMiBps(scan, payload.size());
+        const double rewriteRate = medianMiBps(rewrite, payload.size());
+        std::printf("%-8s %9.0f %9.0f %9.2f %9.0f %9.0f %9.2f\n", kind.name, copyRate, extractRate,
+                    extractRate / copyRate, scanRate, rewriteRate, rewriteRate / scanRate);
     }
-    const double mib = double(answer.size()) / (1024 * 1024);
-    const double copyRate = mib / medianSeconds(copyTimes);
-    const double extractRate = mib / medianSeconds(extractTimes);
-    std::printf("answer %.1f MiB, payload %.1f MiB, median of %d rounds\n", mib, double(payloadSize) / (1024 * 1024),
-                Rounds);
-    std::printf("memcpy          %8.0f MiB/s\n", copyRate);
-    std::printf("ExtractPayload  %8.0f MiB/s  (%.2f of memcpy; at least 0.20 wanted)\n", extractRate,
-                extractRate / copyRate);
+    std::printf("wanted: extract at least 0.33 of memcpy; the rewrite near memchr\n");
     return 0;
 }

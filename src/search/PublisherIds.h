@@ -2,16 +2,16 @@
 
 #include <QByteArray>
 
+#include <string_view>
+
 namespace search {
 
 // The affiliate id the query is made with, and the one the shown results carry instead.
-inline constexpr char QueryPublisherId[] = "31415926";
-inline constexpr char DisplayPublisherId[] = "27182818";
+inline constexpr std::string_view QueryPublisherId = "31415926";
+inline constexpr std::string_view DisplayPublisherId = "27182818";
+static_assert(QueryPublisherId.size() == DisplayPublisherId.size(), "the rewrite works in place");
 
 // Every occurrence, left to right, never overlapping, inserted text never searched again.
-inline QByteArray RewritePublisherId(QByteArray payload)
-{
-    return payload.replace(QueryPublisherId, DisplayPublisherId);
-}
+QByteArray RewritePublisherId(QByteArray payload);
 
 } // namespace search

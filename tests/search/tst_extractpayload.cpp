@@ -81,6 +81,13 @@ void TestExtractPayload::rewritesPublisherId_data()
     QTest::newRow("back to back") << QByteArray("3141592631415926") << QByteArray("2718281827182818");
     QTest::newRow("absent") << QByteArray("{\"pid\":\"3141592\"}") << QByteArray("{\"pid\":\"3141592\"}");
     QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("overlapping candidates") << QByteArray("31415931415926") << QByteArray("31415927182818");
+    // Ids at every offset of a block of sixteen, across block edges, and in the last bytes.
+    for (int offset = 0; offset < 24; ++offset) {
+        const QByteArray pad(offset, 'x');
+        QTest::addRow("at offset %d", offset) << pad + "31415926" + pad + "31415926"
+                                              << pad + "27182818" + pad + "27182818";
+    }
 }
 
 void TestExtractPayload::rewritesPublisherId()
