@@ -130,18 +130,57 @@ int wellFormedLength(const Byte* in, const Byte* end)
 #if defined(__SSE2__)
 constexpr std::size_t Block = 16;
 
+unsigned mask(__m128i bytes)
+{
+    return unsigned(_mm_movemask_epi8(bytes));
+}
+
+__m128i equal(__m128i block, int byte)
+{
+    return _mm_cmpeq_epi8(block, _mm_set1_epi8(char(byte)));
+}
+
 // A bit for each byte of the block that is not plain: >= 0x80, '&' or '^'.
 unsigned specialBytes(__m128i block)
 {
-    const __m128i marks =
-        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')), _mm_cmpeq_epi8(block, _mm_set1_epi8('^')));
-    return unsigned(_mm_movemask_epi8(_mm_or_si128(block, marks)));
+    return mask(_mm_or_si128(block, _mm_or_si128(equal(block, '&'), equal(block, '^'))));
 }
 
-// Copies the plain bytes of `in[from, to)` to `out`: a whole block where there is room, else byte by byte.
-char* copyPlain(const Byte* in, std::size_t from, std::size_t to, const Byte* end, char* out)
+// What a block of well-formed text leaves to the next: continuation bytes it must start with (a bit each), and
+// how many bytes of the character that crosses were in this block.
+struct Crossing
 {
-    if (std::size_t(end - in) - from >= Block)
+    unsigned continuations = 0;
+    std::size_t bytesBefore = 0;
+};
+
+// Whether the block holds only characters that pass unchanged (plain ASCII, two-byte C2-DF and three-byte E1-EC,
+// EE-EF sequences, the last of which may run into the next block) and begins with the continuations that the
+// block before left it. Anything else (an entity or marker, another form, a broken sequence) takes the slow path.
+bool passesWhole(__m128i block, Crossing& crossing)
+{
+    // As signed bytes: ASCII >= 0, continuations 0x80-0xBF < -64, C2-DF in -62..-33, E1-EF in -31..-17.
+    const __m128i plain = _mm_andnot_si128(_mm_or_si128(equal(block, '&'), equal(block, '^')),
+                                           _mm_cmpgt_epi8(block, _mm_set1_epi8(-1)));
+    const __m128i continuation = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
+    const __m128i lead2 = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)), _mm_cmplt_epi8(block, _mm_set1_epi8(-32)));
+    const __m128i lead3 = _mm_andnot_si128(equal(block, 0xED), _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-32)),
+                                                                             _mm_cmplt_epi8(block, _mm_set1_epi8(-16))));
+    if (mask(_mm_or_si128(_mm_or_si128(plain, continuation), _mm_or_si128(lead2, lead3))) != 0xFFFF)
+        return false;
+    const unsigned leads2 = mask(lead2), leads3 = mask(lead3);
+    const unsigned expected = leads2 << 1 | leads3 << 1 | leads3 << 2 | crossing.continuations;
+    if (((expected ^ mask(continuation)) & 0xFFFF) != 0)
+        return false;
+    crossing.continuations = expected >> 16;
+    crossing.bytesBefore = crossing.continuations ? Block + 1 - std::size_t(std::bit_width(leads2 | leads3)) : 0;
+    return true;
+}
+
+// Copies the plain bytes of `in[from, to)` to `out`: a whole block where the output has room, else exactly.
+char* copyPlain(const Byte* in, std::size_t from, std::size_t to, const Byte* end, char* out, bool roomForBlocks)
+{
+    if (roomForBlocks && std::size_t(end - in) - from >= Block)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + from)));
     else
         std::memmove(out, in + from, to - from);
@@ -149,41 +188,60 @@ char* copyPlain(const Byte* in, std::size_t from, std::size_t to, const Byte* en
 }
 #endif
 
-// Copies plain bytes and restores entities a block at a time, up to the next byte that is not for it ('^', a
-// byte >= 0x80, or the last bytes of the text). The blocks advance by a fixed step, so that finding the next
-// one does not wait on what the last one held. Blocks are stored whole: `out` must trail `in` by at least a
-// block, or lie in another buffer; the distance only grows as entities shrink.
+// Copies plain bytes, well-formed characters and entities a block at a time, up to the next byte that is not for
+// it ('^', a form that needs decoding, or the last bytes of the text). A block that passes whole is stored whole:
+// its bytes are all read by then, so this holds even where `out` is `in`. Storing part of a block needs `out` to
+// trail `in` by a block, or to lie in another buffer; without that room, parts are copied exactly.
 void copyPlainText(const Byte*& in, const Byte* end, char*& out)
 {
 #if defined(__SSE2__)
-    if (std::uintptr_t(in) - std::uintptr_t(out) < Block)
-        return;
+    const bool roomForBlocks = std::uintptr_t(in) - std::uintptr_t(out) >= Block;
+    Crossing crossing;
+    // A character stored in part is left, whole, to the slow path: both ends step back to its lead byte.
+    const auto stepBackToLead = [&] {
+        in -= crossing.bytesBefore;
+        out -= crossing.bytesBefore;
+    };
     while (std::size_t(end - in) >= Block) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
         unsigned special = specialBytes(block);
-        if (special == 0) {
+        if ((special == 0 && crossing.continuations == 0) || passesWhole(block, crossing)) {
+            if (crossing.continuations != 0 && !roomForBlocks) {
+                // Without room, storing a character in part could overwrite its lead byte before it is read
+                // again: the block is stored up to that character, which starts the next one.
+                const std::size_t whole = Block - crossing.bytesBefore;
+                std::memmove(out, in, whole);
+                in += whole;
+                out += whole;
+                crossing = {};
+                continue;
+            }
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
             in += Block;
             out += Block;
             continue;
         }
+        if (crossing.continuations != 0) {
+            stepBackToLead();
+            return;
+        }
         std::size_t from = 0;
         while (from < Block) {
             if (special == 0) {
-                out = copyPlain(in, from, Block, end, out);
+                out = copyPlain(in, from, Block, end, out, roomForBlocks);
                 from = Block;
                 break;
             }
             const auto at = std::size_t(std::countr_zero(special));
-            out = copyPlain(in, from, at, end, out);
+            out = copyPlain(in, from, at, end, out, roomForBlocks);
             if (in[at] == '&') {
                 char character = '&';
                 const std::size_t entity = entityAt(in + at, end, character);
                 *out++ = character;
                 from = at + (entity ? entity : 1);
             } else if (const int length = wellFormedLength(in + at, end)) {
-                std::memcpy(out, in + at, std::size_t(length));
-                out += length;
+                for (int i = 0; i < length; ++i) // two or three bytes: cheaper than a call to memmove
+                    *out++ = char(in[at + std::size_t(i)]);
                 from = at + std::size_t(length);
             } else {
                 in += at;
@@ -193,6 +251,8 @@ void copyPlainText(const Byte*& in, const Byte* end, char*& out)
         }
         in += from;
     }
+    if (crossing.continuations != 0)
+        stepBackToLead();
 #else
     (void)in, (void)end, (void)out;
 #endif

@@ -9,12 +9,17 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cctype>
+
 namespace search {
 
 bool RefusesAppKey(const QByteArray& payload)
 {
-    // Only the tool's short error answers are worth parsing; a list of shops never starts this way.
-    if (!payload.trimmed().startsWith("{\"error_response\""))
+    // Only the tool's short error answers are worth parsing; a list of shops never starts this way. (No trimmed():
+    // on a large result it would copy the whole text.)
+    const auto start = std::find_if_not(payload.begin(), payload.end(), [](char c) { return std::isspace(uchar(c)); });
+    if (!QByteArrayView(start, payload.end()).startsWith("{\"error_response\""))
         return false;
     const QJsonObject error = QJsonDocument::fromJson(payload).object().value(QLatin1String("error_response")).toObject();
     static const QRegularExpression aboutTheKey(QStringLiteral("app[ _]?key"), QRegularExpression::CaseInsensitiveOption);

@@ -1,7 +1,9 @@
 // ExtractPayload on arbitrary answers: the text it gives is well-formed UTF-8, never longer than the answer,
-// and decoding in place gives what decoding into a separate buffer gives.
+// and decoding in place gives what decoding into a separate buffer gives; the publisher-id rewrite gives what
+// QByteArray's replace-all gives.
 #include "search/ExtractPayload.h"
 #include "search/PayloadText.h"
+#include "search/PublisherIds.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -22,9 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QByteArray separate(answer.size(), Qt::Uninitialized);
     const qsizetype length = search::DecodePayloadText(answer.constData(), answer.size(), separate.data());
-    QByteArray inPlace = answer;
-    const qsizetype inPlaceLength = search::DecodePayloadText(inPlace.constData(), inPlace.size(), inPlace.data());
-    if (length != inPlaceLength || (length >= 0 && separate.first(length) != inPlace.first(length)))
+    // In place, with the output as far behind the input as an answer's opening marker may leave it.
+    for (const qsizetype behind : {0, 1, 3, 15, 16, 17}) {
+        QByteArray buffer = QByteArray(behind, '-') + answer;
+        const qsizetype inPlaceLength =
+            search::DecodePayloadText(buffer.constData() + behind, answer.size(), buffer.data());
+        if (length != inPlaceLength || (length >= 0 && separate.first(length) != buffer.first(length)))
+            std::abort();
+    }
+
+    QByteArray expected = answer;
+    expected.replace(QByteArray(search::QueryPublisherId.data(), qsizetype(search::QueryPublisherId.size())),
+                     QByteArray(search::DisplayPublisherId.data(), qsizetype(search::DisplayPublisherId.size())));
+    if (search::RewritePublisherId(answer) != expected)
         std::abort();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "search/ExtractPayload.h"
+#include "search/PayloadText.h"
 #include "search/PublisherIds.h"
 
 #include <QTest>
@@ -13,6 +14,8 @@ private slots:
     void extracts();
     void rewritesPublisherId_data();
     void rewritesPublisherId();
+    void decodesInPlaceAsIntoAnotherBuffer_data();
+    void decodesInPlaceAsIntoAnotherBuffer();
 };
 
 void TestExtractPayload::extracts_data()
@@ -95,6 +98,39 @@ void TestExtractPayload::rewritesPublisherId()
     QFETCH(QByteArray, payload);
     QFETCH(QByteArray, shown);
     QCOMPARE(RewritePublisherId(payload), shown);
+}
+
+void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("decoded"); // null: not decodable
+    const QByteArray chinese = QByteArray("\xE6\xB1\x9F\xE5\x8D\x97").repeated(20); // 江南, 120 bytes
+    QTest::newRow("Chinese across many blocks") << chinese + "^|^" << chinese;
+    QTest::newRow("Chinese, then an entity") << chinese + "&lt;" + chinese + "^|^" << chinese + '<' + chinese;
+    QTest::newRow("a character needing decoding after Chinese")
+        << chinese + "\xC1\x81" + chinese + "^|^" << chinese + 'A' + chinese;
+    QTest::newRow("a two-byte character among Chinese") << chinese + "\xC2\xB7" + chinese + "^|^"
+                                                        << chinese + "\xC2\xB7" + chinese;
+    QTest::newRow("an emoji among Chinese") << chinese + "\xF0\x9F\x98\x80" + chinese + "^|^"
+                                            << chinese + "\xF0\x9F\x98\x80" + chinese;
+    QTest::newRow("a broken continuation among Chinese") << chinese + "\xE6\xB1" "A" + chinese + "^|^" << QByteArray();
+    QTest::newRow("Chinese cut short at the end") << chinese + "\xE6\xB1" << QByteArray();
+}
+
+void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, decoded);
+    // Every start within a block, with the output as far behind as an opening marker may leave it.
+    for (qsizetype skip = 0; skip < 16; ++skip) {
+        const QByteArray input = QByteArray(skip, 'a') + text;
+        const QByteArray wanted = decoded.isNull() ? QByteArray() : QByteArray(skip, 'a') + decoded;
+        for (const qsizetype behind : {0, 1, 3, 15, 16, 40}) {
+            QByteArray buffer = QByteArray(behind, '-') + input;
+            const qsizetype length = DecodePayloadText(buffer.constData() + behind, input.size(), buffer.data());
+            QCOMPARE(length < 0 ? QByteArray() : buffer.first(length), wanted);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExtractPayload)

@@ -90,7 +90,7 @@ QByteArray StandinServer::respond(const QByteArray& method, const QByteArray& ta
     if (url.path() != QStringLiteral("/apitools/getResult.htm"))
         return statusResponse("404 Not Found");
 
-    QByteArray body = m_answers.value(target);
+    QByteArray body = m_fixedAnswer.isEmpty() ? m_answers.value(target) : m_fixedAnswer;
     if (body.isEmpty()) {
         body = AnswerShopQuery(QUrlQuery(url), m_shops);
         if (m_answers.size() >= MaxCachedAnswers)

@@ -15,6 +15,8 @@ public:
     // After `stallAfter` answers (when not negative) requests are read and left unanswered.
     StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer, int stallAfter);
     bool listen(quint16 port);
+    // Every query is answered with this body instead of the fixture's shops (for benchmarks).
+    void setFixedAnswer(QByteArray body) { m_fixedAnswer = std::move(body); }
     quint16 port() const { return m_server.serverPort(); }
 
 private:
@@ -26,6 +28,7 @@ private:
     QTcpServer m_server;
     QList<FixtureShop> m_shops;
     QHash<QByteArray, QByteArray> m_answers; // by request target: large answers are made once
+    QByteArray m_fixedAnswer;
     bool m_closeEveryAnswer = false;
     bool m_cookieSet = false;
     int m_stallAfter = -1;

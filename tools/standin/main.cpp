@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("close"), QStringLiteral("Close the connection after every answer.")},
         {QStringLiteral("stall-after"), QStringLiteral("Leave every request after the first N unanswered."),
          QStringLiteral("N"), QStringLiteral("-1")},
+        {QStringLiteral("answer"), QStringLiteral("Answer every query with the bytes of FILE (for benchmarks)."),
+         QStringLiteral("FILE")},
     });
     parser.process(app);
 
@@ -37,6 +40,14 @@ int main(int argc, char* argv[])
     }
 
     StandinServer server(MakeShopFixture(shops), parser.isSet(QStringLiteral("close")), stallAfter);
+    if (parser.isSet(QStringLiteral("answer"))) {
+        QFile answer(parser.value(QStringLiteral("answer")));
+        if (!answer.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "quendrix-standin: --answer: cannot read %s\n", qPrintable(answer.fileName()));
+            return 2;
+        }
+        server.setFixedAnswer(answer.readAll());
+    }
     if (!server.listen(quint16(port))) {
         std::fprintf(stderr, "quendrix-standin: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
