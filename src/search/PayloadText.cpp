@@ -140,10 +140,10 @@ __m128i equal(__m128i block, int byte)
     return _mm_cmpeq_epi8(block, _mm_set1_epi8(char(byte)));
 }
 
-// A bit for each byte of the block that is not plain: >= 0x80, '&' or '^'.
-unsigned specialBytes(__m128i block)
+// A bit for each '&' or '^' of the block.
+unsigned markBytes(__m128i block)
 {
-    return mask(_mm_or_si128(block, _mm_or_si128(equal(block, '&'), equal(block, '^'))));
+    return mask(_mm_or_si128(equal(block, '&'), equal(block, '^')));
 }
 
 // What a block of well-formed text leaves to the next: continuation bytes it must start with (a bit each), and
@@ -154,14 +154,14 @@ struct Crossing
     std::size_t bytesBefore = 0;
 };
 
-// Whether the block holds only characters that pass unchanged (plain ASCII, two-byte C2-DF and three-byte E1-EC,
-// EE-EF sequences, the last of which may run into the next block) and begins with the continuations that the
-// block before left it. Anything else (an entity or marker, another form, a broken sequence) takes the slow path.
+// Whether a block without '&' or '^' holds only characters that pass unchanged (plain ASCII, two-byte C2-DF and
+// three-byte E1-EC, EE-EF sequences, the last of which may run into the next block) and begins with the
+// continuations that the block before left it. Anything else (another form, a broken sequence) takes the slow
+// path.
 bool passesWhole(__m128i block, Crossing& crossing)
 {
     // As signed bytes: ASCII >= 0, continuations 0x80-0xBF < -64, C2-DF in -62..-33, E1-EF in -31..-17.
-    const __m128i plain = _mm_andnot_si128(_mm_or_si128(equal(block, '&'), equal(block, '^')),
-                                           _mm_cmpgt_epi8(block, _mm_set1_epi8(-1)));
+    const __m128i plain = _mm_cmpgt_epi8(block, _mm_set1_epi8(-1));
     const __m128i continuation = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
     const __m128i lead2 = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)), _mm_cmplt_epi8(block, _mm_set1_epi8(-32)));
     const __m128i lead3 = _mm_andnot_si128(equal(block, 0xED), _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-32)),
@@ -204,8 +204,9 @@ void copyPlainText(const Byte*& in, const Byte* end, char*& out)
     };
     while (std::size_t(end - in) >= Block) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        unsigned special = specialBytes(block);
-        if ((special == 0 && crossing.continuations == 0) || passesWhole(block, crossing)) {
+        const unsigned marks = markBytes(block);
+        unsigned special = marks | mask(block);
+        if ((special == 0 && crossing.continuations == 0) || (marks == 0 && passesWhole(block, crossing))) {
             if (crossing.continuations != 0 && !roomForBlocks) {
                 // Without room, storing a character in part could overwrite its lead byte before it is read
                 // again: the block is stored up to that character, which starts the next one.
