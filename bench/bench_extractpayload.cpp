@@ -64,8 +64,7 @@ double timed(const std::function<void()>& work)
 int main()
 {
     std::printf("32 MiB answers, median of %d rounds, MiB/s\n", Rounds);
-    std::printf("%-8s %9s %9s %9s %9s %9s %9s\n", "kind", "memcpy", "extract", "ratio", "memchr", "rewrite",
-                "ratio");
+    std::printf("%-8s %9s %9s %9s %9s %9s %9s\n", "kind", "memcpy", "extract", "ratio", "memchr", "rewrite", "ratio");
     for (const Kind& kind : Kinds) {
         const QByteArray answer = makeAnswer(kind.record);
         QByteArray target(answer.size(), Qt::Uninitialized);
@@ -77,7 +76,8 @@ int main()
             input.detach();
             extract.push_back(timed([&] { payload = search::ExtractPayload(std::move(input)); }));
             volatile const void* found = nullptr;
-            scan.push_back(timed([&] { found = std::memchr(payload.constData(), '\x01', std::size_t(payload.size())); }));
+            scan.push_back(
+                timed([&] { found = std::memchr(payload.constData(), '\x01', std::size_t(payload.size())); }));
             (void)found;
             QByteArray rewritten = payload;
             rewritten.detach();

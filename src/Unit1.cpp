@@ -37,8 +37,9 @@ search::SearchSettings loadSettings()
 {
     search::SearchSettings settings = search::SearchSettings::load();
     if (!settings.endpoint())
-        window::ShowErrorBox(QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果")
-                                 .arg(search::SearchSettings::location(), search::Printable(settings.apiHost)));
+        window::ShowErrorBox(
+            QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果")
+                .arg(search::SearchSettings::location(), search::Printable(settings.apiHost)));
     return settings;
 }
 
@@ -99,10 +100,13 @@ void TForm1::wireControls()
     connect(page, &QWebEnginePage::loadFinished, this, &TForm1::m_webDocumentComplete, Qt::QueuedConnection);
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &TForm1::m_webProcessEnded, Qt::QueuedConnection);
     // Some addresses (about:blank) reach the view without asking the page; the view goes home from them.
-    connect(page, &QWebEnginePage::urlChanged, this, [this, page](const QUrl& url) {
-        if (!url.isEmpty() && !page->isOwn(url))
-            m_ui->m_web->setUrl(m_resultsPage);
-    }, Qt::QueuedConnection);
+    connect(
+        page, &QWebEnginePage::urlChanged, this,
+        [this, page](const QUrl& url) {
+            if (!url.isEmpty() && !page->isOwn(url))
+                m_ui->m_web->setUrl(m_resultsPage);
+        },
+        Qt::QueuedConnection);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::searchRunFinished);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QUrl>
-#include <utility>
 #include <QWebEnginePage>
+#include <utility>
 
 namespace bridge {
 

@@ -99,8 +99,8 @@ void tell(int number, const QString& keyword, const QString& what)
 
 QString summary(const search::SearchOutcome& outcome)
 {
-    const QString status = outcome.statusLine.isEmpty() ? QStringLiteral("no status line")
-                                                        : QString::fromLatin1(outcome.statusLine);
+    const QString status =
+        outcome.statusLine.isEmpty() ? QStringLiteral("no status line") : QString::fromLatin1(outcome.statusLine);
     return QStringLiteral("%1, %2 bytes, %3 ms").arg(status).arg(outcome.answerSize).arg(outcome.took.count());
 }
 
@@ -120,8 +120,7 @@ int runSearches(const Options& options, const search::SearchSettings& settings)
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
     for (int i = 0; i < options.keywords.size(); ++i) {
         const QString& keyword = options.keywords.at(i);
-        const search::SearchOutcome outcome =
-            shops.run({keyword, options.mallOnly, options.lowest, options.highest});
+        const search::SearchOutcome outcome = shops.run({keyword, options.mallOnly, options.lowest, options.highest});
         printLine(outcome.text);
         if (options.verbose)
             tell(i + 1, keyword, summary(outcome));

@@ -84,7 +84,8 @@ void SearchRunner::start()
     m_hooks.fetch(query, m_stop.get_token(), [self = QPointer(this), run](search::SearchOutcome outcome) {
         if (self)
             QMetaObject::invokeMethod(
-                self.data(), [runner = self.data(), run, outcome = std::move(outcome)] { runner->fetched(run, outcome); },
+                self.data(),
+                [runner = self.data(), run, outcome = std::move(outcome)] { runner->fetched(run, outcome); },
                 Qt::QueuedConnection);
     });
 }

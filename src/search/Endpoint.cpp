@@ -19,8 +19,8 @@ bool isDottedQuad(const QString& host)
 // read "127.1", "2130706433" or "0x7f.1" as addresses of their own making.
 bool isHostName(const QString& host)
 {
-    static const QRegularExpression name(
-        QStringLiteral(R"(\A([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)*[A-Za-z]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\z)"));
+    static const QRegularExpression name(QStringLiteral(
+        R"(\A([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\.)*[A-Za-z]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?\z)"));
     return host.size() <= 253 && name.match(host).hasMatch();
 }
 
@@ -55,8 +55,9 @@ QString Printable(const QString& text)
 {
     QString shown;
     for (const QChar c : text)
-        shown += c.category() == QChar::Other_Control ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QChar(u'0'))
-                                                      : QString(c);
+        shown += c.category() == QChar::Other_Control
+                     ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QChar(u'0'))
+                     : QString(c);
     return shown;
 }
 

@@ -70,8 +70,8 @@ QByteArray HttpClient::requestHead(const Endpoint& endpoint, const QByteArray& t
 
 FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop)
 {
-    FetchResult result = stop.stop_requested() ? FetchResult{FetchError::Cancelled, {}, 0, {}}
-                                               : exchange(endpoint, target, stop);
+    FetchResult result =
+        stop.stop_requested() ? FetchResult{FetchError::Cancelled, {}, 0, {}} : exchange(endpoint, target, stop);
     // Whatever the reads saw after a stop request is not the server's doing.
     if (stop.stop_requested())
         result = {FetchError::Cancelled, {}, 0, {}};

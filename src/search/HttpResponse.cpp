@@ -79,9 +79,9 @@ qsizetype parseChunkSize(const QByteArray& line)
     const QByteArray field = (space < 0 ? line : line.first(space)).trimmed();
     // Leading zeros add nothing to the value, so they do not count towards the overflow guard.
     const auto significant = std::find_if(field.begin(), field.end(), [](char c) { return c != '0'; });
-    const QByteArrayView digits =
-        significant == field.end() ? QByteArrayView(field).last(std::min<qsizetype>(field.size(), 1))
-                                   : QByteArrayView(field).sliced(significant - field.begin());
+    const QByteArrayView digits = significant == field.end()
+                                      ? QByteArrayView(field).last(std::min<qsizetype>(field.size(), 1))
+                                      : QByteArrayView(field).sliced(significant - field.begin());
     if (digits.isEmpty() || digits.size() > 15)
         return 0;
     qsizetype size = 0;
@@ -152,7 +152,8 @@ FetchError judge(const HttpResponse& response)
 {
     const int status = *response.status;
     const QByteArrayList locations = response.headerCopies("Location");
-    const bool redirects = std::any_of(locations.begin(), locations.end(), [](const QByteArray& v) { return !v.isEmpty(); });
+    const bool redirects =
+        std::any_of(locations.begin(), locations.end(), [](const QByteArray& v) { return !v.isEmpty(); });
     if (redirects || (status >= 300 && status < 400 && status != 304))
         return FetchError::Redirect;
     return status >= 200 && status < 300 ? FetchError::None : FetchError::Status;

@@ -109,7 +109,8 @@ std::size_t entityAt(const Byte* in, const Byte* end, char& character)
 
 bool isMarkerAt(const Byte* in, const Byte* end)
 {
-    return std::size_t(end - in) >= PayloadMarker.size() && std::memcmp(in, PayloadMarker.data(), PayloadMarker.size()) == 0;
+    return std::size_t(end - in) >= PayloadMarker.size() &&
+           std::memcmp(in, PayloadMarker.data(), PayloadMarker.size()) == 0;
 }
 
 // The length of the well-formed UTF-8 character at `in`, which passes unchanged; 0 for anything else.
@@ -163,9 +164,11 @@ bool passesWhole(__m128i block, Crossing& crossing)
     // As signed bytes: ASCII >= 0, continuations 0x80-0xBF < -64, C2-DF in -62..-33, E1-EF in -31..-17.
     const __m128i plain = _mm_cmpgt_epi8(block, _mm_set1_epi8(-1));
     const __m128i continuation = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
-    const __m128i lead2 = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)), _mm_cmplt_epi8(block, _mm_set1_epi8(-32)));
-    const __m128i lead3 = _mm_andnot_si128(equal(block, 0xED), _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-32)),
-                                                                             _mm_cmplt_epi8(block, _mm_set1_epi8(-16))));
+    const __m128i lead2 =
+        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)), _mm_cmplt_epi8(block, _mm_set1_epi8(-32)));
+    const __m128i lead3 =
+        _mm_andnot_si128(equal(block, 0xED), _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-32)),
+                                                           _mm_cmplt_epi8(block, _mm_set1_epi8(-16))));
     if (mask(_mm_or_si128(_mm_or_si128(plain, continuation), _mm_or_si128(lead2, lead3))) != 0xFFFF)
         return false;
     const unsigned leads2 = mask(lead2), leads3 = mask(lead3);

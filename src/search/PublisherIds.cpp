@@ -23,7 +23,8 @@ const char* findQueryId(const char* from, const char* end)
     for (; std::size_t(end - from) >= Block + IdLength - 1; from += Block) {
         const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + IdLength - 1));
-        auto candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+        auto candidates =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
         for (; candidates != 0; candidates &= candidates - 1) {
             const char* at = from + std::countr_zero(candidates);
             if (std::memcmp(at + 1, QueryPublisherId.data() + 1, IdLength - 2) == 0)

@@ -19,8 +19,8 @@ QByteArray ComposeQueryText(const ShopQuery& query)
         text += "keyword=" + EncodeKeyword(query.keyword) + '&';
     if (query.mallOnly)
         text += "only_mall=true&";
-    text += QByteArray("start_credit=") + CreditLevels.at(query.lowest) + "&end_credit=" +
-            CreditLevels.at(query.highest) + "&pid=";
+    text += QByteArray("start_credit=") + CreditLevels.at(query.lowest) +
+            "&end_credit=" + CreditLevels.at(query.highest) + "&pid=";
     text.append(QueryPublisherId.data(), qsizetype(QueryPublisherId.size()));
     return text;
 }

@@ -21,8 +21,10 @@ bool RefusesAppKey(const QByteArray& payload)
     const auto start = std::find_if_not(payload.begin(), payload.end(), [](char c) { return std::isspace(uchar(c)); });
     if (!QByteArrayView(start, payload.end()).startsWith("{\"error_response\""))
         return false;
-    const QJsonObject error = QJsonDocument::fromJson(payload).object().value(QLatin1String("error_response")).toObject();
-    static const QRegularExpression aboutTheKey(QStringLiteral("app[ _]?key"), QRegularExpression::CaseInsensitiveOption);
+    const QJsonObject error =
+        QJsonDocument::fromJson(payload).object().value(QLatin1String("error_response")).toObject();
+    static const QRegularExpression aboutTheKey(QStringLiteral("app[ _]?key"),
+                                                QRegularExpression::CaseInsensitiveOption);
     return error.value(QLatin1String("msg")).toString().contains(aboutTheKey) ||
            error.value(QLatin1String("sub_msg")).toString().contains(aboutTheKey);
 }

@@ -15,8 +15,10 @@ SkinData::SkinData(const CompressedStoredSkin& stored)
     m_styleSheet = QString::fromUtf8(sheet.readAll());
     // The sheet names the skin's colours; their values are kept here only.
     const std::pair<const char*, QColor> colours[] = {
-        {"@face-normal", faceNormal()}, {"@face-hot", faceHot()},
-        {"@frame-light", frameLight()}, {"@frame-dark", frameDark()},
+        {"@face-normal", faceNormal()},
+        {"@face-hot", faceHot()},
+        {"@frame-light", frameLight()},
+        {"@frame-dark", frameDark()},
     };
     for (const auto& [name, colour] : colours)
         m_styleSheet.replace(QLatin1String(name), colour.name());

@@ -150,14 +150,14 @@ void TestCli::saysWhySearchesFailed_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("reason");
     QTest::newRow("nothing listens") << QByteArray() << QStringLiteral("connection refused by %1");
-    QTest::newRow("closed before an answer") << QByteArray("close")
-                                             << QStringLiteral("%1 closed the connection before answering");
+    QTest::newRow("closed before an answer")
+        << QByteArray("close") << QStringLiteral("%1 closed the connection before answering");
     QTest::newRow("HTTP 404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
                               << QStringLiteral("%1 answered HTTP 404, without results");
     QTest::newRow("no payload") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n^|^abc")
                                 << QStringLiteral("the answer from %1 holds no complete result");
-    QTest::newRow("silent for the read timeout") << QByteArray("stall")
-                                                 << QStringLiteral("no answer from %1 within 10 s");
+    QTest::newRow("silent for the read timeout")
+        << QByteArray("stall") << QStringLiteral("no answer from %1 within 10 s");
 }
 
 void TestCli::saysWhySearchesFailed()
@@ -181,13 +181,14 @@ void TestCli::saysWhySearchesFailed()
     const Run run = search({QStringLiteral("--host"), host, QStringLiteral("-k"), QStringLiteral("江南")});
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.out, QByteArray("\n"));
-    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quendrix-search: search 1 (\"江南\"): ") + reason.arg(host) + u'\n');
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("quendrix-search: search 1 (\"江南\"): ") + reason.arg(host) + u'\n');
 }
 
 void TestCli::reportsEachSearchWhenVerbose()
 {
-    const Run run = search({QStringLiteral("-v"), QStringLiteral("-k"), QStringLiteral("江南"), QStringLiteral("-k"),
-                            QString()});
+    const Run run =
+        search({QStringLiteral("-v"), QStringLiteral("-k"), QStringLiteral("江南"), QStringLiteral("-k"), QString()});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);

@@ -34,7 +34,9 @@ struct FakeWindow
     RunHooks hooks()
     {
         return {
-            [this] { return search::ShopQuery{keyword, false, 4, 19}; },
+            [this] {
+                return search::ShopQuery{keyword, false, 4, 19};
+            },
             [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(SearchOutcome)> done) {
                 fetches.append({query, std::move(stop), std::move(done)});
             },

@@ -27,8 +27,8 @@ void TestCookieStore::choosesCookies_data()
         << QByteArrayList{"a=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=3600"} << QByteArray();
     QTest::newRow("max-age before a future expires")
         << QByteArrayList{"a=1; Max-Age=0; Expires=Wed, 21 Oct 2099 07:28:00 GMT"} << QByteArray("a=1");
-    QTest::newRow("max-age counts without expires") << QByteArrayList{"a=1; Max-Age=0", "b=2; Max-Age=60"}
-                                                    << QByteArray("b=2");
+    QTest::newRow("max-age counts without expires")
+        << QByteArrayList{"a=1; Max-Age=0", "b=2; Max-Age=60"} << QByteArray("b=2");
     QTest::newRow("a path not starting with a slash is kept, and matches nothing")
         << QByteArrayList{"a=1; Path=apitools/"} << QByteArray();
     QTest::newRow("an empty path becomes the root") << QByteArrayList{"a=1; Path="} << QByteArray("a=1");

@@ -44,10 +44,10 @@ void TestExtractPayload::extracts_data()
         << QByteArray("^|^&&lt;&\xE4\xB8\xAD&gt;^|^.") << QByteArray("&<&\xE4\xB8\xAD>");
     QTest::newRow("three-byte character") << QByteArray("^|^\xE4\xB8\xAD^|^.") << QByteArray("\xE4\xB8\xAD");
     QTest::newRow("overlong form accepted") << QByteArray("^|^\xC1\x81^|^.") << QByteArray("A");
-    QTest::newRow("an entity whose & is overlong stays as it is") << QByteArray("^|^\xC0\xA6lt;^|^.")
-                                                                   << QByteArray("&lt;");
-    QTest::newRow("an entity whose letter is overlong stays as it is") << QByteArray("^|^&\xC1\xACt;^|^.")
-                                                                     << QByteArray("&lt;");
+    QTest::newRow("an entity whose & is overlong stays as it is")
+        << QByteArray("^|^\xC0\xA6lt;^|^.") << QByteArray("&lt;");
+    QTest::newRow("an entity whose letter is overlong stays as it is")
+        << QByteArray("^|^&\xC1\xACt;^|^.") << QByteArray("&lt;");
     QTest::newRow("overlong three-byte NUL") << QByteArray("^|^a\xE0\x80\x80z^|^.") << QByteArray("a\0z", 3);
     QTest::newRow("continuation byte as lead byte") << QByteArray("^|^\x85\x80^|^.") << QByteArray("\xC5\x80");
     QTest::newRow("bad continuation empties the payload") << QByteArray("^|^\xC3(^|^.") << QByteArray();
@@ -88,8 +88,8 @@ void TestExtractPayload::rewritesPublisherId_data()
     // Ids at every offset of a block of sixteen, across block edges, and in the last bytes.
     for (int offset = 0; offset < 24; ++offset) {
         const QByteArray pad(offset, 'x');
-        QTest::addRow("at offset %d", offset) << pad + "31415926" + pad + "31415926"
-                                              << pad + "27182818" + pad + "27182818";
+        QTest::addRow("at offset %d", offset)
+            << pad + "31415926" + pad + "31415926" << pad + "27182818" + pad + "27182818";
     }
 }
 
@@ -103,17 +103,21 @@ void TestExtractPayload::rewritesPublisherId()
 void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("decoded"); // null: not decodable
+    QTest::addColumn<QByteArray>("decoded");                                        // null: not decodable
     const QByteArray chinese = QByteArray("\xE6\xB1\x9F\xE5\x8D\x97").repeated(20); // 江南, 120 bytes
     QTest::newRow("Chinese across many blocks") << chinese + "^|^" << chinese;
     QTest::newRow("Chinese, then an entity") << chinese + "&lt;" + chinese + "^|^" << chinese + '<' + chinese;
     QTest::newRow("a character needing decoding after Chinese")
         << chinese + "\xC1\x81" + chinese + "^|^" << chinese + 'A' + chinese;
-    QTest::newRow("a two-byte character among Chinese") << chinese + "\xC2\xB7" + chinese + "^|^"
-                                                        << chinese + "\xC2\xB7" + chinese;
-    QTest::newRow("an emoji among Chinese") << chinese + "\xF0\x9F\x98\x80" + chinese + "^|^"
-                                            << chinese + "\xF0\x9F\x98\x80" + chinese;
-    QTest::newRow("a broken continuation among Chinese") << chinese + "\xE6\xB1" "A" + chinese + "^|^" << QByteArray();
+    QTest::newRow("a two-byte character among Chinese")
+        << chinese + "\xC2\xB7" + chinese + "^|^" << chinese + "\xC2\xB7" + chinese;
+    QTest::newRow("an emoji among Chinese")
+        << chinese + "\xF0\x9F\x98\x80" + chinese + "^|^" << chinese + "\xF0\x9F\x98\x80" + chinese;
+    QTest::newRow("a broken continuation among Chinese") << chinese +
+                                                                "\xE6\xB1"
+                                                                "A" +
+                                                                chinese + "^|^"
+                                                         << QByteArray();
     QTest::newRow("Chinese cut short at the end") << chinese + "\xE6\xB1" << QByteArray();
 }
 

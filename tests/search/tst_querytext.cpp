@@ -123,8 +123,8 @@ void TestQueryText::parsesEndpoints_data()
     QTest::newRow("a path") << QStringLiteral("host/x") << QByteArray() << 0;
     QTest::newRow("a space") << QStringLiteral("ho st") << QByteArray() << 0;
     QTest::newRow("empty") << QString() << QByteArray() << 0;
-    QTest::newRow("a name with hyphens and digits") << QStringLiteral("api-2.example.test:81")
-                                                    << QByteArray("api-2.example.test") << 81;
+    QTest::newRow("a name with hyphens and digits")
+        << QStringLiteral("api-2.example.test:81") << QByteArray("api-2.example.test") << 81;
     QTest::newRow("full-width digits") << QStringLiteral("127.0.0.1:\uFF18\uFF10") << QByteArray() << 0;
     QTest::newRow("a bare 32-bit number") << QStringLiteral("2130706433") << QByteArray() << 0;
     QTest::newRow("a hexadecimal address") << QStringLiteral("0x7f.0.0.1") << QByteArray() << 0;

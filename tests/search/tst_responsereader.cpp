@@ -128,7 +128,7 @@ void TestResponseReader::readsResponses_data()
         << ok + "Server: x\r\n Content-Length: 3\r\n\r\nabcdef" << Wait::Closed << FetchError::None
         << QByteArray("abcdef") << false;
     QTest::newRow("indented Location is no redirect") << ok + "\tLocation: /x\r\nContent-Length: 1\r\n\r\na"
-                                                     << Wait::TimedOut << FetchError::None << QByteArray("a") << true;
+                                                      << Wait::TimedOut << FetchError::None << QByteArray("a") << true;
     // Headers that count in any copy
     QTest::newRow("Location in a second copy") << ok + "Location:\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"
                                                << Wait::TimedOut << FetchError::Redirect << QByteArray() << false;

@@ -156,7 +156,8 @@ void TestResultsPage::saysWhyASearchFoundNothing_data()
     QTest::newRow("a malformed host setting, shown as text")
         << QByteArray()
         << QByteArray(R"({"kind":"bad-host","detail":"<b>x</b>:y","settingsFile":"/h/q.conf","settingsKey":"ApiHost"})")
-        << QStringLiteral("设置 ApiHost 的值“<b>x</b>:y”不是“主机”或“主机:端口”。\n请改正设置文件 /h/q.conf 中的 ApiHost。");
+        << QStringLiteral(
+               "设置 ApiHost 的值“<b>x</b>:y”不是“主机”或“主机:端口”。\n请改正设置文件 /h/q.conf 中的 ApiHost。");
 }
 
 void TestResultsPage::saysWhyASearchFoundNothing()
@@ -183,13 +184,15 @@ void TestResultsPage::showsASearchUnderWayAndItsCancelling()
     bridge::CallWriteStatus(*m_view.page(), run::CancelledStatus());
     QTRY_COMPARE(RunPageScript(*m_view.page(), status).toString(), QStringLiteral("搜索已取消。"));
     // The next results take the line away.
-    QCOMPARE(show(shopsJson("", "0")).value(QLatin1String("note")).toString(), QStringLiteral("没有找到符合条件的店铺。"));
+    QCOMPARE(show(shopsJson("", "0")).value(QLatin1String("note")).toString(),
+             QStringLiteral("没有找到符合条件的店铺。"));
     QCOMPARE(RunPageScript(*m_view.page(), status).toString(), QString());
 }
 
 void TestResultsPage::reachesItsOwnBadgePictures()
 {
-    show(shopsJson(R"({"seller_credit":"1"},{"seller_credit":"6"},{"seller_credit":"11"},{"seller_credit":"16"})", "4"));
+    show(
+        shopsJson(R"({"seller_credit":"1"},{"seller_credit":"6"},{"seller_credit":"11"},{"seller_credit":"16"})", "4"));
     // Each kind's picture, as the style sheet names it, from the page's own folder, loaded as the page would.
     RunPageScript(*m_view.page(), QStringLiteral(R"(
         window.badgePictures = [...document.querySelectorAll('.badge')].map(badge => {
@@ -203,11 +206,14 @@ void TestResultsPage::reachesItsOwnBadgePictures()
         });)"));
     const auto pictures = [&] {
         return QJsonDocument::fromJson(
-                   RunPageScript(*m_view.page(), QStringLiteral("JSON.stringify(window.badgePictures)")).toString().toUtf8())
+                   RunPageScript(*m_view.page(), QStringLiteral("JSON.stringify(window.badgePictures)"))
+                       .toString()
+                       .toUtf8())
             .array();
     };
-    QTRY_VERIFY(std::all_of(pictures().begin(), pictures().end(),
-                            [](const QJsonValue& seen) { return !seen.toObject().value(QLatin1String("loaded")).isNull(); }));
+    QTRY_VERIFY(std::all_of(pictures().begin(), pictures().end(), [](const QJsonValue& seen) {
+        return !seen.toObject().value(QLatin1String("loaded")).isNull();
+    }));
     const QJsonArray seen = pictures();
     QCOMPARE(seen.size(), 4);
     for (const QJsonValue& picture : seen) {

@@ -411,7 +411,8 @@ void TestWindow::enterInThePageStartsNothing()
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
     QTRY_VERIFY(surface->hasFocus());
     QTest::keyClick(surface, Qt::Key_Return);
-    QTRY_COMPARE(RunPageScript(*view->page(), QStringLiteral("window.keys.join()")).toString(), QStringLiteral("Enter"));
+    QTRY_COMPARE(RunPageScript(*view->page(), QStringLiteral("window.keys.join()")).toString(),
+                 QStringLiteral("Enter"));
     // One more round trip: by its end the view has handed the page's unused key back to the window.
     RunPageScript(*view->page(), QStringLiteral("0"));
     QCoreApplication::sendPostedEvents();
