@@ -1,3 +1,5 @@
+#include "ProgramHelp.h"
+#include "QuendrixVersion.h"
 #include "search/CreditLevels.h"
 #include "search/QueryText.h"
 #include "search/SearchSettings.h"
@@ -6,7 +8,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
@@ -25,6 +29,7 @@ struct Options
     QString host;
     bool printQuery = false;
     bool verbose = false;
+    bool showSettings = false;
 };
 
 struct UsageFailure : std::runtime_error
@@ -44,11 +49,26 @@ int levelOption(const QCommandLineParser& parser, const QString& name, int fallb
                            .toStdString());
 }
 
+// What --help tells after the options: the level names and where the settings are.
+QString helpEpilogue()
+{
+    QString levels;
+    for (std::size_t i = 0; i < search::CreditLevels.size(); ++i)
+        levels += (i % search::SymbolsPerKind ? u' ' : u'\n') + QString::fromLatin1(search::CreditLevels[i]);
+    return QStringLiteral("\nLevels, lowest first (a name, or its index 0-19):%1\n\nSettings file (AppKey, ApiHost):\n  %2\n\n"
+                          "Exit codes: 0 every search got a result, 3 a search failed, 2 a bad argument, 1 output "
+                          "not written.\n")
+        .arg(levels.replace(u'\n', QLatin1String("\n  ")), search::SearchSettings::location());
+}
+
 Options parseOptions(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Searches Taobao shops by seller credit and prints the results."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    // -v is --verbose here, so the version has its long name only.
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Print the version and exit."));
+    parser.addOption(version);
     parser.addOptions({
         {{QStringLiteral("k"), QStringLiteral("keyword")},
          QStringLiteral("One search for TEXT (repeatable)."),
@@ -62,11 +82,16 @@ Options parseOptions(const QStringList& arguments)
         {QStringLiteral("print-query"), QStringLiteral("Print each query text instead of searching.")},
         {{QStringLiteral("v"), QStringLiteral("verbose")},
          QStringLiteral("For each search, print the status line, the answer's size and the time taken to stderr.")},
+        {QStringLiteral("settings"), QStringLiteral("Print the settings file in use and which settings are set.")},
     });
     if (!parser.parse(arguments))
         throw UsageFailure(parser.errorText().toStdString());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    if (parser.isSet(help)) {
+        PrintHelp(parser, helpEpilogue());
+        std::exit(0);
+    }
+    if (parser.isSet(version))
+        parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
         throw UsageFailure("unexpected argument \"" + parser.positionalArguments().first().toStdString() + '"');
 
@@ -80,6 +105,7 @@ Options parseOptions(const QStringList& arguments)
     options.host = parser.value(QStringLiteral("host"));
     options.printQuery = parser.isSet(QStringLiteral("print-query"));
     options.verbose = parser.isSet(QStringLiteral("verbose"));
+    options.showSettings = parser.isSet(QStringLiteral("settings"));
     search::OrderCreditRange(options.lowest, options.highest);
     return options;
 }
@@ -113,6 +139,18 @@ void tellAboutTheKey(search::KeyTrouble trouble)
     std::fputs(line.arg(search::SearchSettings::location()).toLocal8Bit().constData(), stderr);
 }
 
+// The file, and which settings it sets; the key only as set or not, never its value.
+void printSettings(const search::SearchSettings& settings)
+{
+    const QString host = settings.apiHost.isEmpty()
+                             ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(search::BuiltInToolHost))
+                             : settings.apiHost;
+    const QString text = QStringLiteral("settings file: %1\nAppKey: %2\nApiHost: %3\n")
+                             .arg(search::SearchSettings::location(),
+                                  settings.appKey.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"), host);
+    std::fputs(qPrintable(text), stdout);
+}
+
 int runSearches(const Options& options, const search::SearchSettings& settings)
 {
     search::ShopSearch shops(settings);
@@ -140,6 +178,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quendrix-search"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));
 
     Options options;
     search::SearchSettings settings = search::SearchSettings::load();
@@ -155,7 +194,9 @@ int main(int argc, char* argv[])
     }
 
     int exitCode = 0;
-    if (options.printQuery) {
+    if (options.showSettings) {
+        printSettings(search::SearchSettings::load());
+    } else if (options.printQuery) {
         for (const QString& keyword : options.keywords)
             printLine(search::ComposeQueryText({keyword, options.mallOnly, options.lowest, options.highest}));
     } else {

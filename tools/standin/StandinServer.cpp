@@ -54,14 +54,16 @@ void StandinServer::serve(QTcpSocket* socket)
             return;
         }
         const QByteArray head = socket->read(end + 4);
-        if (m_stallAfter >= 0 && m_answered >= m_stallAfter)
-            continue;
-        ++m_answered;
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+        if (m_stallAfter >= 0 && m_answered >= m_stallAfter) {
+            logRequest(requestLine.value(0), requestLine.value(1), "stalled");
+            continue;
+        }
+        ++m_answered;
         const bool wellFormed = requestLine.size() == 3 && requestLine.at(2).startsWith("HTTP/1.");
         const QByteArray response =
             wellFormed ? respond(requestLine.at(0), requestLine.at(1)) : statusResponse("400 Bad Request");
-        logRequest(requestLine.value(0), requestLine.value(1), response);
+        logRequest(requestLine.value(0), requestLine.value(1), response.mid(9, 3));
         socket->write(response);
         if (!wellFormed || m_closeEveryAnswer) {
             socket->disconnectFromHost();
@@ -70,15 +72,15 @@ void StandinServer::serve(QTcpSocket* socket)
     }
 }
 
-// One line per answer on standard output, the query without the key: what a demo or a script waits for.
-void StandinServer::logRequest(const QByteArray& method, const QByteArray& target, const QByteArray& response)
+// One line per request on standard output: the query without the key, its keyword readable, and the answer's
+// status or "stalled". What a demo or a script waits for.
+void StandinServer::logRequest(const QByteArray& method, const QByteArray& target, const QByteArray& outcome)
 {
     QUrlQuery query(QUrl(QString::fromLatin1("http://standin" + target)));
     query.removeAllQueryItems(QStringLiteral("app_key"));
     query.removeAllQueryItems(QStringLiteral("app_secret"));
-    const QByteArray status = response.mid(9, 3);
-    std::printf("%s %s %s\n", method.constData(), query.toString(QUrl::FullyEncoded).toLatin1().constData(),
-                status.constData());
+    std::printf("%s %s %s\n", method.constData(), query.toString(QUrl::PrettyDecoded).toUtf8().constData(),
+                outcome.constData());
     std::fflush(stdout);
 }
 

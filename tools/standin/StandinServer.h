@@ -18,12 +18,13 @@ public:
     // Every query is answered with this body instead of the fixture's shops (for benchmarks).
     void setFixedAnswer(QByteArray body) { m_fixedAnswer = std::move(body); }
     quint16 port() const { return m_server.serverPort(); }
+    QString errorString() const { return m_server.errorString(); }
 
 private:
     void accept();
     void serve(QTcpSocket* socket);
     QByteArray respond(const QByteArray& method, const QByteArray& target);
-    void logRequest(const QByteArray& method, const QByteArray& target, const QByteArray& response);
+    void logRequest(const QByteArray& method, const QByteArray& target, const QByteArray& outcome);
 
     QTcpServer m_server;
     QList<FixtureShop> m_shops;

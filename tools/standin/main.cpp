@@ -1,3 +1,5 @@
+#include "ProgramHelp.h"
+#include "QuendrixVersion.h"
 #include "ShopFixture.h"
 #include "StandinServer.h"
 
@@ -6,15 +8,43 @@
 #include <QFile>
 
 #include <cstdio>
+#include <optional>
 
-int main(int argc, char* argv[])
+namespace {
+
+constexpr int UsageError = 2;
+
+struct Options
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quendrix-standin"));
+    quint16 port = 0;
+    int shops = 240;
+    bool close = false;
+    int stallAfter = -1;
+    std::optional<QByteArray> answer;
+};
 
+// A bad argument: one line on stderr, and the usage error's exit code.
+[[noreturn]] void refuse(const QString& message)
+{
+    std::fprintf(stderr, "quendrix-standin: %s\n", qPrintable(message));
+    std::exit(UsageError);
+}
+
+int count(const QCommandLineParser& parser, const QString& name, int lowest)
+{
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value < lowest)
+        refuse(QStringLiteral("--%1 takes a whole number from %2 on, not \"%3\"").arg(name).arg(lowest).arg(parser.value(name)));
+    return value;
+}
+
+Options parseOptions()
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A local stand-in for the Taobao Open Platform's API test tool."));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default: any free one)."), QStringLiteral("N"),
          QStringLiteral("0")},
@@ -26,30 +56,50 @@ int main(int argc, char* argv[])
         {QStringLiteral("answer"), QStringLiteral("Answer every query with the bytes of FILE (for benchmarks)."),
          QStringLiteral("FILE")},
     });
-    parser.process(app);
-
-    bool portOk = false;
-    bool shopsOk = false;
-    const uint port = parser.value(QStringLiteral("port")).toUInt(&portOk);
-    const int shops = parser.value(QStringLiteral("shops")).toInt(&shopsOk);
-    bool stallOk = false;
-    const int stallAfter = parser.value(QStringLiteral("stall-after")).toInt(&stallOk);
-    if (!portOk || port > 65535 || !shopsOk || shops < 0 || !stallOk) {
-        std::fprintf(stderr, "quendrix-standin: --port takes 0-65535, --shops and --stall-after a count\n");
-        return 2;
+    if (!parser.parse(QCoreApplication::arguments()))
+        refuse(parser.errorText());
+    if (parser.isSet(help)) {
+        PrintHelp(parser, QStringLiteral("\nIt prints the address it listens on, then one line per request: the "
+                                         "query without the key, and the answer's status or \"stalled\".\n"));
+        std::exit(0);
     }
+    if (parser.isSet(version))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        refuse(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
 
-    StandinServer server(MakeShopFixture(shops), parser.isSet(QStringLiteral("close")), stallAfter);
+    Options options;
+    const int port = count(parser, QStringLiteral("port"), 0);
+    if (port > 65535)
+        refuse(QStringLiteral("--port takes 0-65535, not %1").arg(port));
+    options.port = quint16(port);
+    options.shops = count(parser, QStringLiteral("shops"), 0);
+    options.close = parser.isSet(QStringLiteral("close"));
+    options.stallAfter = parser.isSet(QStringLiteral("stall-after")) ? count(parser, QStringLiteral("stall-after"), 0) : -1;
     if (parser.isSet(QStringLiteral("answer"))) {
         QFile answer(parser.value(QStringLiteral("answer")));
-        if (!answer.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "quendrix-standin: --answer: cannot read %s\n", qPrintable(answer.fileName()));
-            return 2;
-        }
-        server.setFixedAnswer(answer.readAll());
+        if (!answer.open(QIODevice::ReadOnly))
+            refuse(QStringLiteral("--answer: cannot read %1: %2").arg(answer.fileName(), answer.errorString()));
+        options.answer = answer.readAll();
     }
-    if (!server.listen(quint16(port))) {
-        std::fprintf(stderr, "quendrix-standin: cannot listen on 127.0.0.1:%u\n", port);
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quendrix-standin"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));
+    const Options options = parseOptions();
+
+    StandinServer server(MakeShopFixture(options.shops), options.close, options.stallAfter);
+    if (options.answer)
+        server.setFixedAnswer(*options.answer);
+    if (!server.listen(options.port)) {
+        std::fprintf(stderr, "quendrix-standin: cannot listen on 127.0.0.1:%u: %s\n", unsigned(options.port),
+                     qPrintable(server.errorString()));
         return 1;
     }
     std::printf("http://127.0.0.1:%u/\n", unsigned(server.port()));
