@@ -1,3 +1,4 @@
+#include "QuendrixVersion.h"
 #include "ScriptedServer.h"
 
 #include <QJsonArray>
@@ -38,11 +39,15 @@ private slots:
     void saysWhySearchesFailed_data();
     void saysWhySearchesFailed();
     void reportsEachSearchWhenVerbose();
+    void followsTheConventionsOfCommandLineTools();
+    void standinRefusesBadArguments_data();
+    void standinRefusesBadArguments();
     void neverPrintsTheKey_data();
     void neverPrintsTheKey();
 
 private:
     Run search(const QStringList& arguments);
+    Run run(const QString& program, const QStringList& arguments);
 
     QTemporaryDir m_config;
     QProcess m_standin;
@@ -71,11 +76,16 @@ void TestCli::cleanupTestCase()
 
 Run TestCli::search(const QStringList& arguments)
 {
+    return run(QStringLiteral(SEARCH_PROGRAM), arguments);
+}
+
+Run TestCli::run(const QString& program, const QStringList& arguments)
+{
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(SEARCH_PROGRAM), arguments);
+    process.start(program, arguments);
     if (!process.waitForFinished(60000))
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
@@ -202,6 +212,51 @@ void TestCli::reportsEachSearchWhenVerbose()
     }
 }
 
+void TestCli::followsTheConventionsOfCommandLineTools()
+{
+    QCOMPARE(search({QStringLiteral("--version")}).out, QByteArray("quendrix-search " QUENDRIX_VERSION "\n"));
+    QCOMPARE(run(QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--version")}).out,
+             QByteArray("quendrix-standin " QUENDRIX_VERSION "\n"));
+
+    const QString settingsFile = m_config.filePath(QStringLiteral("quendrix/quendrix.conf"));
+    const Run help = search({QStringLiteral("--help")});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.startsWith("Usage: quendrix-search [options]\n"));
+    QVERIFY(help.out.contains("1goldencrown 2goldencrown 3goldencrown 4goldencrown 5goldencrown"));
+    QVERIFY(QString::fromUtf8(help.out).contains(settingsFile));
+    QVERIFY(run(QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--help")}).out.startsWith("Usage: quendrix-standin "));
+
+    const Run settings = search({QStringLiteral("--settings")});
+    QCOMPARE(settings.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(settings.out), QStringLiteral("settings file: %1\nAppKey: set\nApiHost: %2\n")
+                                                  .arg(settingsFile, m_standinHost));
+}
+
+void TestCli::standinRefusesBadArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")} << QByteArray("Unknown option 'colour'");
+    QTest::newRow("port not a number") << QStringList{QStringLiteral("--port"), QStringLiteral("x")}
+                                       << QByteArray("--port takes a whole number from 0 on, not \"x\"");
+    QTest::newRow("port too large") << QStringList{QStringLiteral("--port"), QStringLiteral("70000")}
+                                    << QByteArray("--port takes 0-65535, not 70000");
+    QTest::newRow("negative shops") << QStringList{QStringLiteral("--shops"), QStringLiteral("-1")}
+                                    << QByteArray("--shops takes a whole number from 0 on");
+    QTest::newRow("unreadable answer") << QStringList{QStringLiteral("--answer"), QStringLiteral("/nonexistent")}
+                                       << QByteArray("--answer: cannot read /nonexistent");
+}
+
+void TestCli::standinRefusesBadArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    const Run refused = run(QStringLiteral(STANDIN_PROGRAM), arguments);
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.startsWith("quendrix-standin: " + message), refused.err.constData());
+    QVERIFY(refused.out.isEmpty());
+}
+
 void TestCli::neverPrintsTheKey_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -210,6 +265,7 @@ void TestCli::neverPrintsTheKey_data()
     QTest::newRow("bad option") << QStringList{QStringLiteral("--lowest"), QStringLiteral("99")};
     QTest::newRow("tool away") << QStringList{QStringLiteral("--host"), QStringLiteral("127.0.0.1:1")};
     QTest::newRow("verbose") << QStringList{QStringLiteral("-v")};
+    QTest::newRow("settings") << QStringList{QStringLiteral("--settings")};
     QTest::newRow("help") << QStringList{QStringLiteral("--help")};
 }
 
