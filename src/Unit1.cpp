@@ -8,10 +8,20 @@
 #include "skin/HoverBlend.h"
 #include "skin/SkinFrame.h"
 #include "window/CreditListDelegate.h"
+#include "window/CreditWords.h"
+#include "window/FileDialogs.h"
 #include "window/MessageBoxes.h"
 #include "window/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
@@ -79,8 +89,7 @@ void TForm1::fillCreditSelectors()
         for (int level = 0; level < window::BadgeList::Count; ++level)
             selector->addItem(ImageList2.icon(level), QString());
         for (int level = 0; level < window::BadgeList::Count; ++level)
-            selector->setItemData(level, QString::fromLatin1(search::CreditLevels[std::size_t(level)]),
-                                  Qt::AccessibleTextRole);
+            selector->setItemData(level, window::CreditWords(level), Qt::AccessibleTextRole);
     }
 }
 
@@ -108,6 +117,9 @@ void TForm1::wireControls()
         },
         Qt::QueuedConnection);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::searchRunFinished);
+    // The page copies links and names, and saves its list through a download that the window places.
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    connect(page->profile(), &QWebEngineProfile::downloadRequested, this, &TForm1::m_webDownloadRequested);
 }
 
 run::RunHooks TForm1::runHooks()
@@ -118,6 +130,7 @@ run::RunHooks TForm1::runHooks()
             IdHTTP1.start(query, std::move(stop), &m_runner, std::move(done));
         },
         [this](const QByteArray& text, std::function<void(bool)> done) {
+            m_shownKeyword = m_readKeyword;
             bridge::CallWriteBody(*m_ui->m_web->page(), text, std::move(done));
         },
         [this](const QJsonObject& status) { bridge::CallWriteStatus(*m_ui->m_web->page(), status); },
@@ -190,6 +203,27 @@ void TForm1::m_webProcessEnded()
     m_ui->m_web->setUrl(m_resultsPage);
 }
 
+void TForm1::m_webDownloadRequested(QWebEngineDownloadRequest* download)
+{
+    if (download->page() != m_ui->m_web->page())
+        return;
+    // Named after the search and the day; characters that a file name cannot hold become "_".
+    static const QRegularExpression unfit(QStringLiteral(R"([\\/:*?"<>|\x00-\x1F])"));
+    const QString keyword =
+        m_shownKeyword.isEmpty() ? QStringLiteral("全部") : QString(m_shownKeyword).replace(unfit, QStringLiteral("_"));
+    const QString name = QStringLiteral("淘宝店铺-%1-%2.csv").arg(keyword, QDate::currentDate().toString(Qt::ISODate));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = window::AskSaveCsvPath(this, QDir(folder).filePath(name));
+    if (path.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(path);
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    download->accept();
+}
+
 void TForm1::m_sosoClick()
 {
     m_runner.search();
@@ -204,7 +238,8 @@ search::ShopQuery TForm1::readInputs()
         m_ui->m_sr->setCurrentIndex(lowest);
         m_ui->m_er->setCurrentIndex(highest);
     }
-    return {m_ui->m_key->text(), m_ui->m_mall->isChecked(), lowest, highest};
+    m_readKeyword = m_ui->m_key->text();
+    return {m_readKeyword, m_ui->m_mall->isChecked(), lowest, highest};
 }
 
 // The page shows the busy-but-usable cursor while a search is under way.

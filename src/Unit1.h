@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QWidget>
 
+class QWebEngineDownloadRequest;
+
 namespace Ui {
 class TForm1;
 }
@@ -41,6 +43,7 @@ private:
     void FormCreate();
     void m_webDocumentComplete(bool ok);
     void m_webProcessEnded();
+    void m_webDownloadRequested(QWebEngineDownloadRequest* download);
     search::ShopQuery readInputs();
     run::RunHooks runHooks();
     void setBusy(bool busy);
@@ -60,4 +63,6 @@ private:
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
 
     bool m_loadUnderway = false; // a document load has started and not yet been answered by a run
+    QString m_readKeyword;  // the keyword of the run last started
+    QString m_shownKeyword; // the keyword of the results the page shows, which names a saved list
 };

@@ -6,6 +6,24 @@
 #include <QPainterPath>
 
 namespace skin {
+namespace {
+
+// What a screen reader says for each button.
+QString spokenName(CaptionButton::Kind kind)
+{
+    switch (kind) {
+    case CaptionButton::Kind::Menu:
+        return QStringLiteral("窗口菜单");
+    case CaptionButton::Kind::Minimize:
+        return QStringLiteral("最小化");
+    case CaptionButton::Kind::Close:
+        return QStringLiteral("关闭");
+    }
+    return {};
+}
+
+} // namespace
+
 CaptionButton::CaptionButton(Kind kind, const SkinData& skin, QWidget* parent)
     : QAbstractButton(parent)
     , m_kind(kind)
@@ -14,6 +32,7 @@ CaptionButton::CaptionButton(Kind kind, const SkinData& skin, QWidget* parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
+    setAccessibleName(spokenName(kind));
     resize(sizeHint());
 }
 

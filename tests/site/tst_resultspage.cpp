@@ -195,7 +195,7 @@ void TestResultsPage::reachesItsOwnBadgePictures()
         shopsJson(R"({"seller_credit":"1"},{"seller_credit":"6"},{"seller_credit":"11"},{"seller_credit":"16"})", "4"));
     // Each kind's picture, as the style sheet names it, from the page's own folder, loaded as the page would.
     RunPageScript(*m_view.page(), QStringLiteral(R"(
-        window.badgePictures = [...document.querySelectorAll('.badge')].map(badge => {
+        window.badgePictures = [...document.querySelectorAll('#shops .badge')].map(badge => {
             const address = getComputedStyle(badge).backgroundImage.replace(/^url\("?|"?\)$/g, '');
             const picture = new Image();
             const seen = { address: address, loaded: null };

@@ -5,6 +5,7 @@
 #include "skin/SkinFrame.h"
 #include "window/Application.h"
 #include "window/BadgeList.h"
+#include "window/FileDialogs.h"
 #include "window/MessageBoxes.h"
 #include "window/WindowPlacement.h"
 
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,6 +92,8 @@ private slots:
     void enterInThePageStartsNothing();
     void comesBackWhenThePageProcessDies();
     void keepsToThePagesOwnFolder();
+    void savesTheListAsCsv();
+    void namesWhatAScreenReaderReads();
     void captionMovesMinimisesAndCloses();
     void reportsErrorsThatEscapeHandlers_data();
     void reportsErrorsThatEscapeHandlers();
@@ -462,6 +467,57 @@ void TestWindow::keepsToThePagesOwnFolder()
     QCOMPARE(page->url(), WritebodyPage);
     QCOMPARE(receivedByPage(page).size(), 1);
     QVERIFY(m_boxes.isEmpty());
+}
+
+void TestWindow::savesTheListAsCsv()
+{
+    // The tool writes its JSON with entities for quotes.
+    const QByteArray shops = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+                             R"({"shop_title":"江南, \"鞋\"","click_url":"http://s.click.taobao.com/t?e=1","seller_credit":"13","shop_type":"B"},)"
+                             R"({"shop_title":"=1+2","click_url":"","seller_credit":"2","shop_type":"C"}]},"total_results":2}})";
+    ScriptedServer server(repeated(answer(QByteArray(shops).replace("\"", "&quot;"))));
+    pointSettingsAt(server.port());
+    auto form = std::make_unique<TForm1>();
+    pointSettingsAt(m_server->port());
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->findChild<QLineEdit*>(QStringLiteral("m_key"))->setText(QStringLiteral("江南/鞋"));
+    form->show();
+    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
+
+    QTemporaryDir folder;
+    QString suggested;
+    const QString saved = folder.filePath(QStringLiteral("shops.csv"));
+    window::SetSaveFileHook([&](const QString& path) {
+        suggested = path;
+        return saved;
+    });
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
+    QTRY_VERIFY(QFile(saved).size() > 0);
+    window::SetSaveFileHook({});
+
+    QVERIFY2(QFileInfo(suggested).fileName().startsWith(QStringLiteral("淘宝店铺-江南_鞋-")), qPrintable(suggested));
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF"
+                                        "店铺名称,信用等级,信用级别,信用,商城,链接\r\n"
+                                        "\"江南, \"\"鞋\"\"\",3crown,13,3个蓝冠,是,http://s.click.taobao.com/t?e=1\r\n"
+                                        "'=1+2,2heart,2,2个红心,否,\r\n"));
+}
+
+void TestWindow::namesWhatAScreenReaderReads()
+{
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    auto* highest = form->findChild<QComboBox*>(QStringLiteral("m_er"));
+    QCOMPARE(highest->itemData(12, Qt::AccessibleTextRole).toString(), QStringLiteral("3个蓝冠"));
+    QCOMPARE(highest->itemData(0, Qt::AccessibleTextRole).toString(), QStringLiteral("1个红心"));
+    QCOMPARE(highest->itemData(19, Qt::AccessibleTextRole).toString(), QStringLiteral("5个金冠"));
+    QStringList captionButtons;
+    for (const auto* button : form->findChildren<skin::CaptionButton*>())
+        captionButtons.append(button->accessibleName());
+    captionButtons.sort();
+    QCOMPARE(captionButtons, (QStringList{QStringLiteral("关闭"), QStringLiteral("最小化"), QStringLiteral("窗口菜单")}));
 }
 
 void TestWindow::captionMovesMinimisesAndCloses()
