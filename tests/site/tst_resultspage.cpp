@@ -3,11 +3,14 @@
 #include "run/RunStatus.h"
 #include "window/Application.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -47,6 +50,12 @@ private slots:
     void saysWhyASearchFoundNothing();
     void showsASearchUnderWayAndItsCancelling();
     void reachesItsOwnBadgePictures();
+    void narrowsAndSortsTheList_data();
+    void narrowsAndSortsTheList();
+    void copiesLinksAndNames();
+    void writesCsvThatSpreadsheetsRead_data();
+    void writesCsvThatSpreadsheetsRead();
+    void takesAHugeAnswerInTime();
 
 private:
     QJsonObject show(const QByteArray& text);
@@ -221,6 +230,152 @@ void TestResultsPage::reachesItsOwnBadgePictures()
         QVERIFY2(address.startsWith(QLatin1String("qrc:/soft/qorvel/badges/")), qPrintable(address));
         QVERIFY2(picture.toObject().value(QLatin1String("loaded")).toBool(), qPrintable(address));
     }
+}
+
+namespace {
+
+QStringList titles(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* text : texts)
+        list.append(QString::fromUtf8(text));
+    return list;
+}
+
+// Six shops of every kind, two of them mall shops, in an order that no sort keeps.
+const QByteArray SixShops = shopsJson(
+    R"({"shop_title":"江南鞋店","click_url":"http://a.test/1","seller_credit":"7","shop_type":"C"},)"
+    R"({"shop_title":"北京书店","click_url":"http://a.test/2","seller_credit":"18","shop_type":"B"},)"
+    R"({"shop_title":"Apple 江南","click_url":"http://a.test/3","seller_credit":"2","shop_type":"C"},)"
+    R"({"shop_title":"上海茶庄","click_url":"http://a.test/4","seller_credit":"12","shop_type":"B"},)"
+    R"({"shop_title":"江南茶庄","click_url":"http://a.test/5","seller_credit":"20","shop_type":"C"},)"
+    R"({"shop_title":"apple 小铺","click_url":"http://a.test/6","seller_credit":"11","shop_type":"C"})",
+    "6");
+
+} // namespace
+
+void TestResultsPage::narrowsAndSortsTheList_data()
+{
+    QTest::addColumn<QString>("actions"); // script run on the page after the shops are shown
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("titles");
+    const QString all = QStringLiteral("共找到 6 家店铺");
+    QTest::newRow("the answer's order") << QString() << all
+                                        << titles({"江南鞋店", "北京书店", "Apple 江南", "上海茶庄", "江南茶庄", "apple 小铺"});
+    QTest::newRow("credit high to low") << QStringLiteral("setSort('credit-down')") << all
+                                        << titles({"江南茶庄", "北京书店", "上海茶庄", "apple 小铺", "江南鞋店", "Apple 江南"});
+    QTest::newRow("credit low to high") << QStringLiteral("setSort('credit-up')") << all
+                                        << titles({"Apple 江南", "江南鞋店", "apple 小铺", "上海茶庄", "北京书店", "江南茶庄"});
+    QTest::newRow("filtered by part of a name") << QStringLiteral("setFilter('江南')")
+                                                << QStringLiteral("显示 3 / 6 家店铺")
+                                                << titles({"江南鞋店", "Apple 江南", "江南茶庄"});
+    QTest::newRow("filtering ignores letter case") << QStringLiteral("setFilter('APPLE')")
+                                                   << QStringLiteral("显示 2 / 6 家店铺")
+                                                   << titles({"Apple 江南", "apple 小铺"});
+    QTest::newRow("blue crowns only") << QStringLiteral("toggle(2)") << QStringLiteral("显示 2 / 6 家店铺")
+                                      << titles({"上海茶庄", "apple 小铺"});
+    QTest::newRow("a second click lifts the toggle") << QStringLiteral("toggle(2); toggle(2)") << all
+                                                     << titles({"江南鞋店", "北京书店", "Apple 江南", "上海茶庄", "江南茶庄", "apple 小铺"});
+    QTest::newRow("mall shops only") << QStringLiteral("toggle(4)") << QStringLiteral("显示 2 / 6 家店铺")
+                                     << titles({"北京书店", "上海茶庄"});
+    QTest::newRow("filter, kind and sort together")
+        << QStringLiteral("setFilter('茶'); toggle(3); setSort('name')") << QStringLiteral("显示 1 / 6 家店铺")
+        << titles({"江南茶庄"});
+    QTest::newRow("Escape in the filter box clears it")
+        << QStringLiteral("setFilter('江南'); document.getElementById('filter').dispatchEvent("
+                          "new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}))")
+        << all << titles({"江南鞋店", "北京书店", "Apple 江南", "上海茶庄", "江南茶庄", "apple 小铺"});
+}
+
+void TestResultsPage::narrowsAndSortsTheList()
+{
+    QFETCH(QString, actions);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, titles);
+    show(SixShops);
+    RunPageScript(*m_view.page(), QStringLiteral(R"(
+        var setFilter = text => { const f = document.getElementById('filter'); f.value = text;
+                                  f.dispatchEvent(new Event('input')); };
+        var setSort = key => { const s = document.getElementById('sort'); s.value = key;
+                               s.dispatchEvent(new Event('change')); };
+        var toggle = i => document.querySelectorAll('#kinds .toggle')[i].click();
+        )") + actions);
+    const QJsonObject shown = QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
+    QCOMPARE(shown.value(QLatin1String("summary")).toString(), summary);
+    QCOMPARE(shown.value(QLatin1String("titles")).toVariant().toStringList(), titles);
+    // A new search starts with everything shown again.
+    QCOMPARE(show(SixShops).value(QLatin1String("titles")).toArray().size(), 6);
+}
+
+void TestResultsPage::copiesLinksAndNames()
+{
+    m_view.page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    show(shopsJson(R"({"shop_title":"江南鞋店","click_url":"http://a.test/1","seller_credit":"7"},)"
+                   R"j({"shop_title":"无链接","click_url":"javascript:alert(1)","seller_credit":"7"})j", "2"));
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    const auto buttons = [&](int row) {
+        return RunPageScript(*m_view.page(), QStringLiteral("[...document.querySelectorAll('#shops > li')[%1]"
+                                                             ".querySelectorAll('.copy')].map(b => b.getAttribute('aria-label'))")
+                                                  .arg(row))
+            .toStringList();
+    };
+    QCOMPARE(buttons(0), (QStringList{QStringLiteral("复制链接：江南鞋店"), QStringLiteral("复制店名：江南鞋店")}));
+    QCOMPARE(buttons(1), QStringList{QStringLiteral("复制店名：无链接")}); // nothing to copy as a link
+
+    RunPageScript(*m_view.page(), QStringLiteral("document.querySelectorAll('#shops .copy')[1].click()"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("江南鞋店"));
+    // Ctrl+C on a focused row copies its link.
+    RunPageScript(*m_view.page(), QStringLiteral("document.querySelector('#shops > li').focus()"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://a.test/1"));
+}
+
+void TestResultsPage::writesCsvThatSpreadsheetsRead_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << QStringLiteral("江南鞋店") << QStringLiteral("江南鞋店");
+    QTest::newRow("quotes") << QStringLiteral("\"好\"店") << QStringLiteral("\"\"\"好\"\"店\"");
+    QTest::newRow("a comma") << QStringLiteral("鞋,包") << QStringLiteral("\"鞋,包\"");
+    QTest::newRow("a line break") << QStringLiteral("上\r\n下") << QStringLiteral("\"上\r\n下\"");
+    QTest::newRow("a leading =") << QStringLiteral("=HYPERLINK(\"x\")") << QStringLiteral("\"'=HYPERLINK(\"\"x\"\")\"");
+    QTest::newRow("a leading +") << QStringLiteral("+1") << QStringLiteral("'+1");
+    QTest::newRow("a leading -") << QStringLiteral("-1") << QStringLiteral("'-1");
+    QTest::newRow("a leading @") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
+    QTest::newRow("an emoji") << QStringLiteral("店\U0001F600") << QStringLiteral("店\U0001F600");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestResultsPage::writesCsvThatSpreadsheetsRead()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, field);
+    const QJsonObject shop{{QStringLiteral("shop_title"), title},
+                           {QStringLiteral("click_url"), QStringLiteral("https://a.test/?a=1,b")},
+                           {QStringLiteral("seller_credit"), QStringLiteral("16")},
+                           {QStringLiteral("shop_type"), QStringLiteral("B")}};
+    show(shopsJson(QJsonDocument(shop).toJson(QJsonDocument::Compact), "1"));
+    // The byte-order mark is looked at by itself: the way back from the page drops a leading one.
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("csvText().charCodeAt(0)")).toInt(), 0xFEFF);
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("csvText().slice(1)")).toString(),
+             QStringLiteral("店铺名称,信用等级,信用级别,信用,商城,链接\r\n") + field +
+                 QStringLiteral(",1goldencrown,16,1个金冠,是,\"https://a.test/?a=1,b\"\r\n"));
+}
+
+void TestResultsPage::takesAHugeAnswerInTime()
+{
+    // A hundred thousand shops: writebody answers well within the page call's limit, the count line counts them
+    // all, and the list draws only what is in view.
+    QByteArray shops;
+    for (int i = 0; i < 100000; ++i)
+        shops += R"({"shop_title":"店)" + QByteArray::number(i) + R"(","seller_credit":")" +
+                 QByteArray::number(i % 20 + 1) + R"("},)";
+    shops.chop(1);
+    const QJsonObject shown = show(shopsJson(shops, "100000"));
+    QCOMPARE(shown.value(QLatin1String("summary")).toString(), QStringLiteral("共找到 100000 家店铺"));
+    QVERIFY(shown.value(QLatin1String("titles")).toArray().size() < 100);
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("csvText().split('\\r\\n').length")).toInt(), 100002);
 }
 
 int main(int argc, char* argv[])
