@@ -1,5 +1,6 @@
-// How long the results page takes to show 100 and 1,000 shops: writebody and the layout it causes, measured
-// inside the page. Needs a display (a virtual one will do: xvfb-run).
+// How long the results page takes to show 100, 1,000, 100,000 and 400,000 shops (the last near the 64 MiB that an
+// answer may hold): writebody and the layout it causes; and to filter and sort 1,000 of them. Measured inside the
+// page. Needs a display (a virtual one will do: xvfb-run).
 #include "bridge/ResultsPage.h"
 #include "window/Application.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int Rounds = 7;
+constexpr int Rounds = 3;
 
 QString shopsJson(int count)
 {
@@ -36,11 +37,37 @@ QString shopsJson(int count)
     return QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
 }
 
+double timeScript(QWebEnginePage& page, const QString& script);
+
 double timeWritebody(QWebEnginePage& page, const QString& text)
 {
     const QString script = QStringLiteral("(function (args) { const start = performance.now(); writebody(args[0]);"
                                           " void document.body.offsetHeight; return performance.now() - start; })(") +
                            QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)) + u')';
+    return timeScript(page, script);
+}
+
+// Typing part of a name into the filter box, then sorting by credit, with the layout each causes.
+double timeFilterAndSort(QWebEnginePage& page)
+{
+    return timeScript(page, QStringLiteral(R"((function () {
+        const start = performance.now();
+        const filter = document.getElementById('filter');
+        filter.value = '旗舰 1';
+        filter.dispatchEvent(new Event('input'));
+        void document.body.offsetHeight;
+        const sort = document.getElementById('sort');
+        sort.value = sort.value === 'credit-down' ? 'credit-up' : 'credit-down';
+        sort.dispatchEvent(new Event('change'));
+        void document.body.offsetHeight;
+        filter.value = '';
+        filter.dispatchEvent(new Event('input'));
+        void document.body.offsetHeight;
+        return performance.now() - start; })())"));
+}
+
+double timeScript(QWebEnginePage& page, const QString& script)
+{
     QEventLoop loop;
     double ms = -1;
     page.runJavaScript(script, 0, [&](const QVariant& value) {
@@ -65,14 +92,22 @@ int main(int argc, char* argv[])
     view.setUrl(bridge::ResultsPageAddress);
     loaded.exec();
 
-    for (const int count : {100, 1000}) {
+    for (const int count : {100, 1000, 100000, 400000}) {
         const QString text = shopsJson(count);
         std::vector<double> times;
         for (int round = 0; round < Rounds; ++round)
             times.push_back(timeWritebody(*view.page(), text));
         std::sort(times.begin(), times.end());
-        std::printf("writebody with %4d shops (%6.1f KiB): median %6.1f ms, best %6.1f ms\n", count,
+        std::printf("writebody with %6d shops (%8.1f KiB): median %7.1f ms, best %7.1f ms\n", count,
                     text.toUtf8().size() / 1024.0, times[times.size() / 2], times.front());
+        if (count == 1000) {
+            std::vector<double> filtering;
+            for (int round = 0; round < Rounds; ++round)
+                filtering.push_back(timeFilterAndSort(*view.page()));
+            std::sort(filtering.begin(), filtering.end());
+            std::printf("filter, sort and clear 1,000 shops: median %6.1f ms, best %6.1f ms (under 30 ms wanted)\n",
+                        filtering[filtering.size() / 2], filtering.front());
+        }
     }
     return 0;
 }

@@ -73,7 +73,7 @@ function badge(level) {
 function shopRecord(shop, index) {
     const title = String(shop.shop_title ?? '');
     const address = typeof shop.click_url === 'string' && isWebAddress(shop.click_url) ? shop.click_url : '';
-    return { index, title, folded: title.toLowerCase(), address, level: creditLevel(shop.seller_credit),
+    return { index, title, folded: null, address, level: creditLevel(shop.seller_credit),
              mall: shop.shop_type === 'B' };
 }
 
@@ -155,8 +155,9 @@ function drawRows() {
     }
 }
 
+// Titles are folded to lower case when first filtered, not when a huge answer arrives.
 function passesFilter(shop) {
-    return view.filter === '' || shop.folded.includes(view.filter);
+    return view.filter === '' || (shop.folded ??= shop.title.toLowerCase()).includes(view.filter);
 }
 
 function passesKind(shop) {
