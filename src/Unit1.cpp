@@ -17,14 +17,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
-#include <QKeyEvent>
-#include <QScreen>
-#include <QTimer>
 
 #include <exception>
 
@@ -212,7 +212,8 @@ void TForm1::m_webDownloadRequested(QWebEngineDownloadRequest* download)
     const QString keyword =
         m_shownKeyword.isEmpty() ? QStringLiteral("全部") : QString(m_shownKeyword).replace(unfit, QStringLiteral("_"));
     const QString name = QStringLiteral("淘宝店铺-%1-%2.csv").arg(keyword, QDate::currentDate().toString(Qt::ISODate));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
     const QString path = window::AskSaveCsvPath(this, QDir(folder).filePath(name));
     if (path.isEmpty()) {
         download->cancel();

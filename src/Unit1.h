@@ -63,6 +63,6 @@ private:
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
 
     bool m_loadUnderway = false; // a document load has started and not yet been answered by a run
-    QString m_readKeyword;  // the keyword of the run last started
-    QString m_shownKeyword; // the keyword of the results the page shows, which names a saved list
+    QString m_readKeyword;       // the keyword of the run last started
+    QString m_shownKeyword;      // the keyword of the results the page shows, which names a saved list
 };

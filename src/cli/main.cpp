@@ -55,9 +55,10 @@ QString helpEpilogue()
     QString levels;
     for (std::size_t i = 0; i < search::CreditLevels.size(); ++i)
         levels += (i % search::SymbolsPerKind ? u' ' : u'\n') + QString::fromLatin1(search::CreditLevels[i]);
-    return QStringLiteral("\nLevels, lowest first (a name, or its index 0-19):%1\n\nSettings file (AppKey, ApiHost):\n  %2\n\n"
-                          "Exit codes: 0 every search got a result, 3 a search failed, 2 a bad argument, 1 output "
-                          "not written.\n")
+    return QStringLiteral(
+               "\nLevels, lowest first (a name, or its index 0-19):%1\n\nSettings file (AppKey, ApiHost):\n  %2\n\n"
+               "Exit codes: 0 every search got a result, 3 a search failed, 2 a bad argument, 1 output "
+               "not written.\n")
         .arg(levels.replace(u'\n', QLatin1String("\n  ")), search::SearchSettings::location());
 }
 
@@ -142,9 +143,10 @@ void tellAboutTheKey(search::KeyTrouble trouble)
 // The file, and which settings it sets; the key only as set or not, never its value.
 void printSettings(const search::SearchSettings& settings)
 {
-    const QString host = settings.apiHost.isEmpty()
-                             ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(search::BuiltInToolHost))
-                             : settings.apiHost;
+    const QString host =
+        settings.apiHost.isEmpty()
+            ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(search::BuiltInToolHost))
+            : settings.apiHost;
     const QString text = QStringLiteral("settings file: %1\nAppKey: %2\nApiHost: %3\n")
                              .arg(search::SearchSettings::location(),
                                   settings.appKey.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"), host);

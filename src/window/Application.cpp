@@ -5,6 +5,8 @@
 #include "window/MessageBoxes.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 
 #include <exception>
 
@@ -34,6 +36,10 @@ Application::Application(int& argc, char** argv)
     setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));
     setDesktopFileName(QStringLiteral("org.quendrix.Quendrix"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quendrix.svg")));
+    // Qt's own dialogs (saving a list) speak the window's language where Qt's translations are installed.
+    if (m_qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTexts);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

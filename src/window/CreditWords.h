@@ -10,7 +10,7 @@ namespace window {
 inline QString CreditWords(int level)
 {
     static const QString kinds[search::CreditKinds] = {QStringLiteral("红心"), QStringLiteral("蓝钻"),
-                                                        QStringLiteral("蓝冠"), QStringLiteral("金冠")};
+                                                       QStringLiteral("蓝冠"), QStringLiteral("金冠")};
     return QStringLiteral("%1个%2").arg(level % search::SymbolsPerKind + 1).arg(kinds[level / search::SymbolsPerKind]);
 }
 

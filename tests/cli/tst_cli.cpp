@@ -224,12 +224,13 @@ void TestCli::followsTheConventionsOfCommandLineTools()
     QVERIFY(help.out.startsWith("Usage: quendrix-search [options]\n"));
     QVERIFY(help.out.contains("1goldencrown 2goldencrown 3goldencrown 4goldencrown 5goldencrown"));
     QVERIFY(QString::fromUtf8(help.out).contains(settingsFile));
-    QVERIFY(run(QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--help")}).out.startsWith("Usage: quendrix-standin "));
+    QVERIFY(
+        run(QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--help")}).out.startsWith("Usage: quendrix-standin "));
 
     const Run settings = search({QStringLiteral("--settings")});
     QCOMPARE(settings.exitCode, 0);
-    QCOMPARE(QString::fromUtf8(settings.out), QStringLiteral("settings file: %1\nAppKey: set\nApiHost: %2\n")
-                                                  .arg(settingsFile, m_standinHost));
+    QCOMPARE(QString::fromUtf8(settings.out),
+             QStringLiteral("settings file: %1\nAppKey: set\nApiHost: %2\n").arg(settingsFile, m_standinHost));
 }
 
 void TestCli::standinRefusesBadArguments_data()

@@ -243,14 +243,14 @@ QStringList titles(std::initializer_list<const char*> texts)
 }
 
 // Six shops of every kind, two of them mall shops, in an order that no sort keeps.
-const QByteArray SixShops = shopsJson(
-    R"({"shop_title":"江南鞋店","click_url":"http://a.test/1","seller_credit":"7","shop_type":"C"},)"
-    R"({"shop_title":"北京书店","click_url":"http://a.test/2","seller_credit":"18","shop_type":"B"},)"
-    R"({"shop_title":"Apple 江南","click_url":"http://a.test/3","seller_credit":"2","shop_type":"C"},)"
-    R"({"shop_title":"上海茶庄","click_url":"http://a.test/4","seller_credit":"12","shop_type":"B"},)"
-    R"({"shop_title":"江南茶庄","click_url":"http://a.test/5","seller_credit":"20","shop_type":"C"},)"
-    R"({"shop_title":"apple 小铺","click_url":"http://a.test/6","seller_credit":"11","shop_type":"C"})",
-    "6");
+const QByteArray SixShops =
+    shopsJson(R"({"shop_title":"江南鞋店","click_url":"http://a.test/1","seller_credit":"7","shop_type":"C"},)"
+              R"({"shop_title":"北京书店","click_url":"http://a.test/2","seller_credit":"18","shop_type":"B"},)"
+              R"({"shop_title":"Apple 江南","click_url":"http://a.test/3","seller_credit":"2","shop_type":"C"},)"
+              R"({"shop_title":"上海茶庄","click_url":"http://a.test/4","seller_credit":"12","shop_type":"B"},)"
+              R"({"shop_title":"江南茶庄","click_url":"http://a.test/5","seller_credit":"20","shop_type":"C"},)"
+              R"({"shop_title":"apple 小铺","click_url":"http://a.test/6","seller_credit":"11","shop_type":"C"})",
+              "6");
 
 } // namespace
 
@@ -261,26 +261,29 @@ void TestResultsPage::narrowsAndSortsTheList_data()
     QTest::addColumn<QStringList>("titles");
     const QString all = QStringLiteral("共找到 6 家店铺");
     QTest::newRow("the answer's order") << QString() << all
-                                        << titles({"江南鞋店", "北京书店", "Apple 江南", "上海茶庄", "江南茶庄", "apple 小铺"});
+                                        << titles({"江南鞋店", "北京书店", "Apple 江南", "上海茶庄", "江南茶庄",
+                                                   "apple 小铺"});
     QTest::newRow("credit high to low") << QStringLiteral("setSort('credit-down')") << all
-                                        << titles({"江南茶庄", "北京书店", "上海茶庄", "apple 小铺", "江南鞋店", "Apple 江南"});
+                                        << titles({"江南茶庄", "北京书店", "上海茶庄", "apple 小铺", "江南鞋店",
+                                                   "Apple 江南"});
     QTest::newRow("credit low to high") << QStringLiteral("setSort('credit-up')") << all
-                                        << titles({"Apple 江南", "江南鞋店", "apple 小铺", "上海茶庄", "北京书店", "江南茶庄"});
-    QTest::newRow("filtered by part of a name") << QStringLiteral("setFilter('江南')")
-                                                << QStringLiteral("显示 3 / 6 家店铺")
-                                                << titles({"江南鞋店", "Apple 江南", "江南茶庄"});
-    QTest::newRow("filtering ignores letter case") << QStringLiteral("setFilter('APPLE')")
-                                                   << QStringLiteral("显示 2 / 6 家店铺")
-                                                   << titles({"Apple 江南", "apple 小铺"});
+                                        << titles({"Apple 江南", "江南鞋店", "apple 小铺", "上海茶庄", "北京书店",
+                                                   "江南茶庄"});
+    QTest::newRow("filtered by part of a name")
+        << QStringLiteral("setFilter('江南')") << QStringLiteral("显示 3 / 6 家店铺")
+        << titles({"江南鞋店", "Apple 江南", "江南茶庄"});
+    QTest::newRow("filtering ignores letter case")
+        << QStringLiteral("setFilter('APPLE')") << QStringLiteral("显示 2 / 6 家店铺")
+        << titles({"Apple 江南", "apple 小铺"});
     QTest::newRow("blue crowns only") << QStringLiteral("toggle(2)") << QStringLiteral("显示 2 / 6 家店铺")
                                       << titles({"上海茶庄", "apple 小铺"});
-    QTest::newRow("a second click lifts the toggle") << QStringLiteral("toggle(2); toggle(2)") << all
-                                                     << titles({"江南鞋店", "北京书店", "Apple 江南", "上海茶庄", "江南茶庄", "apple 小铺"});
+    QTest::newRow("a second click lifts the toggle")
+        << QStringLiteral("toggle(2); toggle(2)") << all
+        << titles({"江南鞋店", "北京书店", "Apple 江南", "上海茶庄", "江南茶庄", "apple 小铺"});
     QTest::newRow("mall shops only") << QStringLiteral("toggle(4)") << QStringLiteral("显示 2 / 6 家店铺")
                                      << titles({"北京书店", "上海茶庄"});
-    QTest::newRow("filter, kind and sort together")
-        << QStringLiteral("setFilter('茶'); toggle(3); setSort('name')") << QStringLiteral("显示 1 / 6 家店铺")
-        << titles({"江南茶庄"});
+    QTest::newRow("filter, kind and sort together") << QStringLiteral("setFilter('茶'); toggle(3); setSort('name')")
+                                                    << QStringLiteral("显示 1 / 6 家店铺") << titles({"江南茶庄"});
     QTest::newRow("Escape in the filter box clears it")
         << QStringLiteral("setFilter('江南'); document.getElementById('filter').dispatchEvent("
                           "new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}))")
@@ -300,7 +303,8 @@ void TestResultsPage::narrowsAndSortsTheList()
                                s.dispatchEvent(new Event('change')); };
         var toggle = i => document.querySelectorAll('#kinds .toggle')[i].click();
         )") + actions);
-    const QJsonObject shown = QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
+    const QJsonObject shown =
+        QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
     QCOMPARE(shown.value(QLatin1String("summary")).toString(), summary);
     QCOMPARE(shown.value(QLatin1String("titles")).toVariant().toStringList(), titles);
     // A new search starts with everything shown again.
@@ -311,13 +315,15 @@ void TestResultsPage::copiesLinksAndNames()
 {
     m_view.page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     show(shopsJson(R"({"shop_title":"江南鞋店","click_url":"http://a.test/1","seller_credit":"7"},)"
-                   R"j({"shop_title":"无链接","click_url":"javascript:alert(1)","seller_credit":"7"})j", "2"));
+                   R"j({"shop_title":"无链接","click_url":"javascript:alert(1)","seller_credit":"7"})j",
+                   "2"));
     m_view.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&m_view));
     const auto buttons = [&](int row) {
-        return RunPageScript(*m_view.page(), QStringLiteral("[...document.querySelectorAll('#shops > li')[%1]"
-                                                             ".querySelectorAll('.copy')].map(b => b.getAttribute('aria-label'))")
-                                                  .arg(row))
+        return RunPageScript(*m_view.page(),
+                             QStringLiteral("[...document.querySelectorAll('#shops > li')[%1]"
+                                            ".querySelectorAll('.copy')].map(b => b.getAttribute('aria-label'))")
+                                 .arg(row))
             .toStringList();
     };
     QCOMPARE(buttons(0), (QStringList{QStringLiteral("复制链接：江南鞋店"), QStringLiteral("复制店名：江南鞋店")}));

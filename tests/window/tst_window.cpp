@@ -472,9 +472,10 @@ void TestWindow::keepsToThePagesOwnFolder()
 void TestWindow::savesTheListAsCsv()
 {
     // The tool writes its JSON with entities for quotes.
-    const QByteArray shops = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
-                             R"({"shop_title":"江南, \"鞋\"","click_url":"http://s.click.taobao.com/t?e=1","seller_credit":"13","shop_type":"B"},)"
-                             R"({"shop_title":"=1+2","click_url":"","seller_credit":"2","shop_type":"C"}]},"total_results":2}})";
+    const QByteArray shops =
+        R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+        R"({"shop_title":"江南, \"鞋\"","click_url":"http://s.click.taobao.com/t?e=1","seller_credit":"13","shop_type":"B"},)"
+        R"({"shop_title":"=1+2","click_url":"","seller_credit":"2","shop_type":"C"}]},"total_results":2}})";
     ScriptedServer server(repeated(answer(QByteArray(shops).replace("\"", "&quot;"))));
     pointSettingsAt(server.port());
     auto form = std::make_unique<TForm1>();
@@ -517,7 +518,8 @@ void TestWindow::namesWhatAScreenReaderReads()
     for (const auto* button : form->findChildren<skin::CaptionButton*>())
         captionButtons.append(button->accessibleName());
     captionButtons.sort();
-    QCOMPARE(captionButtons, (QStringList{QStringLiteral("关闭"), QStringLiteral("最小化"), QStringLiteral("窗口菜单")}));
+    QCOMPARE(captionButtons,
+             (QStringList{QStringLiteral("关闭"), QStringLiteral("最小化"), QStringLiteral("窗口菜单")}));
 }
 
 void TestWindow::captionMovesMinimisesAndCloses()

@@ -35,7 +35,10 @@ int count(const QCommandLineParser& parser, const QString& name, int lowest)
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
     if (!ok || value < lowest)
-        refuse(QStringLiteral("--%1 takes a whole number from %2 on, not \"%3\"").arg(name).arg(lowest).arg(parser.value(name)));
+        refuse(QStringLiteral("--%1 takes a whole number from %2 on, not \"%3\"")
+                   .arg(name)
+                   .arg(lowest)
+                   .arg(parser.value(name)));
     return value;
 }
 
@@ -75,7 +78,8 @@ Options parseOptions()
     options.port = quint16(port);
     options.shops = count(parser, QStringLiteral("shops"), 0);
     options.close = parser.isSet(QStringLiteral("close"));
-    options.stallAfter = parser.isSet(QStringLiteral("stall-after")) ? count(parser, QStringLiteral("stall-after"), 0) : -1;
+    options.stallAfter =
+        parser.isSet(QStringLiteral("stall-after")) ? count(parser, QStringLiteral("stall-after"), 0) : -1;
     if (parser.isSet(QStringLiteral("answer"))) {
         QFile answer(parser.value(QStringLiteral("answer")));
         if (!answer.open(QIODevice::ReadOnly))
