@@ -56,11 +56,8 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop)
         return outcome;
     }
     OrderCreditRange(query.lowest, query.highest);
-    const QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
+    QElapsedTimer clock;
+    clock.start();
     QueryReport report;
     outcome.text = RewritePublisherId(QueryShops(m_client, *m_tool, ComposeQueryText(query), &report, stop));
     outcome.took = std::chrono::milliseconds(clock.elapsed());
