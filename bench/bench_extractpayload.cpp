@@ -15,7 +15,7 @@
 namespace {
 
 constexpr qsizetype AnswerSize = 32 * 1024 * 1024;
-constexpr int Rounds = 7;
+constexpr int Rounds = 15;
 
 struct Kind
 {
@@ -74,6 +74,7 @@ int main()
             copy.push_back(timed([&] { std::memcpy(target.data(), answer.constData(), std::size_t(answer.size())); }));
             QByteArray input = target; // a fresh buffer to decode in place
             input.detach();
+            payload = {}; // the last round's payload is released outside the timed part
             extract.push_back(timed([&] { payload = search::ExtractPayload(std::move(input)); }));
             volatile const void* found = nullptr;
             scan.push_back(

@@ -141,42 +141,94 @@ __m128i equal(__m128i block, int byte)
     return _mm_cmpeq_epi8(block, _mm_set1_epi8(char(byte)));
 }
 
-// A bit for each '&' or '^' of the block.
-unsigned markBytes(__m128i block)
+__m128i loadAt(const Byte* in)
 {
-    return mask(_mm_or_si128(equal(block, '&'), equal(block, '^')));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+}
+
+void storeAt(char* out, __m128i bytes)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+}
+
+// Bytes past a block that decoding its entities may read: its last segment is loaded as a whole block.
+constexpr std::size_t EntityReach = Block - 1;
+
+std::uint64_t eightBytesAt(const Byte* in)
+{
+    std::uint64_t bytes;
+    std::memcpy(&bytes, in, sizeof bytes);
+    return bytes;
+}
+
+constexpr std::uint64_t bytesOf(std::string_view text)
+{
+    std::uint64_t bytes = 0;
+    for (std::size_t i = text.size(); i-- > 0;)
+        bytes = bytes << 8 | Byte(text[i]);
+    return bytes;
+}
+
+// Decodes a block whose only marks are '&' and whose characters pass unchanged, a segment per '&', and returns
+// how far it read (past the block when its last entity runs on). Each segment is stored as a whole block, so
+// `out` must trail the input by a block or lie aside; the input must reach EntityReach bytes past the block.
+std::size_t decodeEntityBlock(const Byte* in, unsigned ampersands, char*& out)
+{
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t Quote = bytesOf("&quot;"), LessThan = bytesOf("&lt;"), GreaterThan = bytesOf("&gt;");
+    std::size_t from = 0;
+    for (; ampersands != 0; ampersands &= ampersands - 1) {
+        const auto at = std::size_t(std::countr_zero(ampersands));
+        storeAt(out, loadAt(in + from));
+        out += at - from;
+        const std::uint64_t bytes = eightBytesAt(in + at);
+        const auto four = std::uint32_t(bytes);
+        if ((bytes & 0xFFFF'FFFF'FFFF) == Quote) {
+            *out++ = '"';
+            from = at + 6;
+        } else if (four == LessThan || four == GreaterThan) {
+            *out++ = four == LessThan ? '<' : '>';
+            from = at + 4;
+        } else {
+            *out++ = '&';
+            from = at + 1;
+        }
+    }
+    if (from < Block) {
+        storeAt(out, loadAt(in + from));
+        out += Block - from;
+        from = Block;
+    }
+    return from;
 }
 
 // What a block of well-formed text leaves to the next: continuation bytes it must start with (a bit each), and
-// how many bytes of the character that crosses were in this block.
+// where its lead bytes were, to find the character that crosses.
 struct Crossing
 {
     unsigned continuations = 0;
-    std::size_t bytesBefore = 0;
+    unsigned leads = 0;
+
+    // How many bytes of the character that crosses were in the block.
+    std::size_t bytesBefore() const { return continuations != 0 ? Block + 1 - std::size_t(std::bit_width(leads)) : 0; }
 };
 
-// Whether a block without '&' or '^' holds only characters that pass unchanged (plain ASCII, two-byte C2-DF and
-// three-byte E1-EC, EE-EF sequences, the last of which may run into the next block) and begins with the
-// continuations that the block before left it. Anything else (another form, a broken sequence) takes the slow
-// path.
-bool passesWhole(__m128i block, Crossing& crossing)
+// Whether a block without '^' (whose bytes >= 0x80 are `high`) holds only characters that pass unchanged (plain
+// ASCII, two-byte C2-DF and three-byte E1-EC, EE-EF sequences, the last of which may run into the next block) and
+// begins with the continuations that the block before left it. Anything else (another form, a broken sequence)
+// takes the slow path.
+bool passesWhole(__m128i block, unsigned high, Crossing& crossing)
 {
-    // As signed bytes: ASCII >= 0, continuations 0x80-0xBF < -64, C2-DF in -62..-33, E1-EF in -31..-17.
-    const __m128i plain = _mm_cmpgt_epi8(block, _mm_set1_epi8(-1));
-    const __m128i continuation = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
-    const __m128i lead2 =
-        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)), _mm_cmplt_epi8(block, _mm_set1_epi8(-32)));
-    const __m128i lead3 =
-        _mm_andnot_si128(equal(block, 0xED), _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-32)),
-                                                           _mm_cmplt_epi8(block, _mm_set1_epi8(-16))));
-    if (mask(_mm_or_si128(_mm_or_si128(plain, continuation), _mm_or_si128(lead2, lead3))) != 0xFFFF)
+    // As signed bytes: continuations 0x80-0xBF are below -64, C0-C1 are -64 and -63, C2-DF from -62, E0-EF from
+    // -32, F0-FF from -16.
+    const auto from = [&](int byte) { return mask(_mm_cmpgt_epi8(block, _mm_set1_epi8(char(byte - 1)))) & high; };
+    const unsigned fromC0 = from(0xC0), leads = from(0xC2), leads3 = from(0xE0);
+    const unsigned refused =
+        (fromC0 & ~leads) | from(0xF0) | mask(_mm_or_si128(equal(block, 0xE0), equal(block, 0xED)));
+    const unsigned expected = leads << 1 | leads3 << 2 | crossing.continuations;
+    if (refused != 0 || ((expected ^ (high & ~fromC0)) & 0xFFFF) != 0)
         return false;
-    const unsigned leads2 = mask(lead2), leads3 = mask(lead3);
-    const unsigned expected = leads2 << 1 | leads3 << 1 | leads3 << 2 | crossing.continuations;
-    if (((expected ^ mask(continuation)) & 0xFFFF) != 0)
-        return false;
-    crossing.continuations = expected >> 16;
-    crossing.bytesBefore = crossing.continuations ? Block + 1 - std::size_t(std::bit_width(leads2 | leads3)) : 0;
+    crossing = {expected >> 16, leads};
     return true;
 }
 
@@ -189,74 +241,114 @@ char* copyPlain(const Byte* in, std::size_t from, std::size_t to, const Byte* en
         std::memmove(out, in + from, to - from);
     return out + (to - from);
 }
+
+// Stores the first `length` bytes of `bytes` at `out` and leaves the rest of the block there as it was.
+void storePart(char* out, __m128i bytes, std::size_t length)
+{
+    const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i taken = _mm_cmpgt_epi8(_mm_set1_epi8(char(length)), positions);
+    const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    storeAt(out, _mm_or_si128(_mm_and_si128(taken, bytes), _mm_andnot_si128(taken, kept)));
+}
+
+struct Step
+{
+    std::size_t read = 0;
+    std::size_t written = 0;
+};
+
+// Decodes a block whose characters pass unchanged where `out` trails the input by less than a block: aside first,
+// then stored in one piece that ends before the bytes not yet read. A character that runs into the next block
+// (`bytesCrossing` of it in this one) is left to it whole, since storing part of it could overwrite its lead byte
+// before that is read again.
+Step decodeBlockNearInput(const Byte* in, unsigned ampersands, std::size_t bytesCrossing, char* out)
+{
+    alignas(Block) char aside[2 * Block];
+    char* written = aside;
+    const std::size_t read = decodeEntityBlock(in, ampersands, written);
+    const Step step{read - bytesCrossing, std::size_t(written - aside) - bytesCrossing};
+    storePart(out, loadAt(reinterpret_cast<const Byte*>(aside)), step.written);
+    return step;
+}
+
+// Decodes a block that holds marks or characters other than those that pass whole, a byte or a character at a
+// time from the first such byte. Returns false where it stops at a byte that is not for it, with `in` there.
+bool decodeBlockInParts(const Byte*& in, const Byte* end, char*& out, unsigned special, bool roomForBlocks)
+{
+    std::size_t from = 0;
+    while (special != 0) {
+        const auto at = std::size_t(std::countr_zero(special));
+        out = copyPlain(in, from, at, end, out, roomForBlocks);
+        if (in[at] == '&') {
+            char character = '&';
+            const std::size_t entity = entityAt(in + at, end, character);
+            *out++ = character;
+            from = at + (entity ? entity : 1);
+        } else if (const int length = wellFormedLength(in + at, end)) {
+            for (int i = 0; i < length; ++i) // two or three bytes: cheaper than a call to memmove
+                *out++ = char(in[at + std::size_t(i)]);
+            from = at + std::size_t(length);
+        } else {
+            in += at;
+            return false;
+        }
+        special &= from < Block ? ~0u << from : 0;
+    }
+    if (from < Block) {
+        out = copyPlain(in, from, Block, end, out, roomForBlocks);
+        from = Block;
+    }
+    in += from;
+    return true;
+}
 #endif
 
 // Copies plain bytes, well-formed characters and entities a block at a time, up to the next byte that is not for
-// it ('^', a form that needs decoding, or the last bytes of the text). A block that passes whole is stored whole:
-// its bytes are all read by then, so this holds even where `out` is `in`. Storing part of a block needs `out` to
-// trail `in` by a block, or to lie in another buffer; without that room, parts are copied exactly.
+// it ('^', a form that needs decoding, or the last bytes of the text). Blocks are stored whole where `out` trails
+// `in` by a block or lies in another buffer; nearer, a block is put together aside and stored in one piece that
+// ends before the bytes not yet read. The room is looked at for every block, as every entity decoded widens it.
 void copyPlainText(const Byte*& in, const Byte* end, char*& out)
 {
 #if defined(__SSE2__)
-    const bool roomForBlocks = std::uintptr_t(in) - std::uintptr_t(out) >= Block;
     Crossing crossing;
-    // A character stored in part is left, whole, to the slow path: both ends step back to its lead byte.
-    const auto stepBackToLead = [&] {
-        in -= crossing.bytesBefore;
-        out -= crossing.bytesBefore;
-    };
     while (std::size_t(end - in) >= Block) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        const unsigned marks = markBytes(block);
-        unsigned special = marks | mask(block);
-        if ((special == 0 && crossing.continuations == 0) || (marks == 0 && passesWhole(block, crossing))) {
-            if (crossing.continuations != 0 && !roomForBlocks) {
-                // Without room, storing a character in part could overwrite its lead byte before it is read
-                // again: the block is stored up to that character, which starts the next one.
-                const std::size_t whole = Block - crossing.bytesBefore;
-                std::memmove(out, in, whole);
-                in += whole;
-                out += whole;
-                crossing = {};
-                continue;
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        const __m128i block = loadAt(in);
+        const unsigned ampersands = mask(equal(block, '&')), carets = mask(equal(block, '^')), high = mask(block);
+        const unsigned special = ampersands | carets | high;
+        if (special == 0 && crossing.continuations == 0) {
+            storeAt(out, block);
             in += Block;
             out += Block;
             continue;
         }
-        if (crossing.continuations != 0) {
-            stepBackToLead();
+        const bool wellFormed = carets == 0 && (ampersands == 0 || std::size_t(end - in) >= Block + EntityReach) &&
+                                ((high == 0 && crossing.continuations == 0) || passesWhole(block, high, crossing));
+        const std::size_t gap = std::uintptr_t(in) - std::uintptr_t(out);
+        if (wellFormed && ampersands == 0 && (gap == 0 || gap >= Block)) {
+            storeAt(out, block); // where `out` is `in`, the same bytes
+            in += Block;
+            out += Block;
+            continue;
+        }
+        if (wellFormed && gap >= Block) {
+            in += decodeEntityBlock(in, ampersands, out);
+            continue;
+        }
+        if (wellFormed) {
+            const Step step = decodeBlockNearInput(in, ampersands, crossing.bytesBefore(), out);
+            crossing = {};
+            in += step.read;
+            out += step.written;
+            continue;
+        }
+        if (crossing.continuations != 0)
+            break;
+        if (!decodeBlockInParts(in, end, out, special, gap >= Block))
             return;
-        }
-        std::size_t from = 0;
-        while (from < Block) {
-            if (special == 0) {
-                out = copyPlain(in, from, Block, end, out, roomForBlocks);
-                from = Block;
-                break;
-            }
-            const auto at = std::size_t(std::countr_zero(special));
-            out = copyPlain(in, from, at, end, out, roomForBlocks);
-            if (in[at] == '&') {
-                char character = '&';
-                const std::size_t entity = entityAt(in + at, end, character);
-                *out++ = character;
-                from = at + (entity ? entity : 1);
-            } else if (const int length = wellFormedLength(in + at, end)) {
-                for (int i = 0; i < length; ++i) // two or three bytes: cheaper than a call to memmove
-                    *out++ = char(in[at + std::size_t(i)]);
-                from = at + std::size_t(length);
-            } else {
-                in += at;
-                return;
-            }
-            special &= from < Block ? ~0u << from : 0;
-        }
-        in += from;
     }
-    if (crossing.continuations != 0)
-        stepBackToLead();
+    // A character stored in part is left, whole, to the slow path: both ends step back to its lead byte.
+    in -= crossing.bytesBefore();
+    out -= crossing.bytesBefore();
 #else
     (void)in, (void)end, (void)out;
 #endif
