@@ -35,9 +35,10 @@ const Kind Kinds[] = {
                 "\xE5\x8C\x97\xE4\xBA\xAC\xE6\xAF\x8D\xE5\xA9\xB4\xE5\xB7\xA5\xE4\xBD\x9C\xE5\xAE\xA4\xE3\x80\x82"},
 };
 
+// An answer shaped as the stand-in writes it: the page's head, then the text between the markers.
 QByteArray makeAnswer(const QByteArray& record)
 {
-    QByteArray answer = "<html><body><textarea>^|^";
+    QByteArray answer = "<html><head><meta charset=\"utf-8\"></head><body><textarea id=\"result\">^|^";
     answer.reserve(AnswerSize + record.size());
     while (answer.size() < AnswerSize - 64)
         answer += record;

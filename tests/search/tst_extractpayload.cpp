@@ -119,6 +119,9 @@ void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer_data()
                                                                 chinese + "^|^"
                                                          << QByteArray();
     QTest::newRow("Chinese cut short at the end") << chinese + "\xE6\xB1" << QByteArray();
+    const QByteArray fields = QByteArray("{&quot;\xE6\xB1\x9F&quot;:&lt;\xE5\x8D\x97&gt;&amp;x&},").repeated(12);
+    QTest::newRow("entities among Chinese across many blocks")
+        << fields + "^|^" << QByteArray("{\"\xE6\xB1\x9F\":<\xE5\x8D\x97>&amp;x&},").repeated(12);
 }
 
 void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer()
@@ -126,10 +129,10 @@ void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, decoded);
     // Every start within a block, with the output as far behind as an opening marker may leave it.
-    for (qsizetype skip = 0; skip < 16; ++skip) {
+    for (qsizetype skip = 0; skip < 32; ++skip) {
         const QByteArray input = QByteArray(skip, 'a') + text;
         const QByteArray wanted = decoded.isNull() ? QByteArray() : QByteArray(skip, 'a') + decoded;
-        for (const qsizetype behind : {0, 1, 3, 15, 16, 40}) {
+        for (const qsizetype behind : {0, 1, 3, 16, 31, 32, 40, 64}) {
             QByteArray buffer = QByteArray(behind, '-') + input;
             const qsizetype length = DecodePayloadText(buffer.constData() + behind, input.size(), buffer.data());
             QCOMPARE(length < 0 ? QByteArray() : buffer.first(length), wanted);
