@@ -77,7 +77,7 @@ int main()
             input.detach();
             payload = {}; // the last round's payload is released outside the timed part
             extract.push_back(timed([&] { payload = search::ExtractPayload(std::move(input)); }));
-            volatile const void* found = nullptr;
+            const void* volatile found = nullptr;
             scan.push_back(
                 timed([&] { found = std::memchr(payload.constData(), '\x01', std::size_t(payload.size())); }));
             (void)found;
