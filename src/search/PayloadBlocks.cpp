@@ -56,6 +56,16 @@ std::uint32_t atLeast(Lanes block, int byte)
     return mask({_mm_cmpgt_epi8(block.low, below), _mm_cmpgt_epi8(block.high, below)});
 }
 
+// Whether the block holds only ASCII other than '&' and '^': the common block, told in one mask.
+bool isPlain(Lanes block)
+{
+    const auto marked = [](__m128i half) {
+        return _mm_or_si128(
+            half, _mm_or_si128(_mm_cmpeq_epi8(half, _mm_set1_epi8('&')), _mm_cmpeq_epi8(half, _mm_set1_epi8('^'))));
+    };
+    return mask({marked(block.low), marked(block.high)}) == 0;
+}
+
 // Bytes past a block that decoding its entities may read: its last segment is loaded as a whole block.
 constexpr std::size_t EntityReach = Block - 1;
 
@@ -261,17 +271,20 @@ void DecodeWholeBlocks(const Byte*& text, const Byte* end, char*& decoded)
     Step step;
     while (!step.stopped && std::size_t(end - in) >= Block) {
         const Lanes block = loadAt(in);
+        if (crossing.continuations == 0 && isPlain(block)) {
+            storeAt(out, block);
+            in += Block;
+            out += Block;
+            continue;
+        }
         const std::uint32_t ampersands = equal(block, '&'), carets = equal(block, '^'), high = mask(block);
         const std::uint32_t special = ampersands | carets | high;
         const bool wellFormed = carets == 0 && (ampersands == 0 || std::size_t(end - in) >= Block + EntityReach) &&
                                 ((high == 0 && crossing.continuations == 0) || passesWhole(block, high, crossing));
         const std::size_t gap = std::uintptr_t(in) - std::uintptr_t(out);
-        // In the order of what the text holds most: plain ASCII, characters, entities; then the rare blocks near
-        // the start of decoding in place.
-        if (special == 0 && crossing.continuations == 0) {
-            storeAt(out, block);
-            step = {Block, Block};
-        } else if (wellFormed && gap >= Block && ampersands == 0) {
+        // In the order of what the text holds most after plain ASCII: characters, entities; then the rare blocks
+        // near the start of decoding in place.
+        if (wellFormed && gap >= Block && ampersands == 0) {
             storeAt(out, block);
             step = {Block, Block};
         } else if (wellFormed && gap >= Block) {
