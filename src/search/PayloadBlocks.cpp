@@ -1,9 +1,10 @@
 #include "PayloadBlocks.h"
 
+#include "search/PayloadEntities.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -76,33 +77,6 @@ std::uint64_t eightBytesAt(const Byte* in)
     return bytes;
 }
 
-constexpr std::uint64_t bytesOf(std::string_view text)
-{
-    std::uint64_t bytes = 0;
-    for (std::size_t i = text.size(); i-- > 0;)
-        bytes = bytes << 8 | Byte(text[i]);
-    return bytes;
-}
-
-struct Entity
-{
-    char character;
-    std::size_t length;
-};
-
-// The entity of ours that the eight bytes from an '&' begin with; the '&' alone where they begin with none.
-Entity entityOf(std::uint64_t bytes)
-{
-    static_assert(std::endian::native == std::endian::little);
-    constexpr std::uint64_t Quote = bytesOf("&quot;"), LessThan = bytesOf("&lt;"), GreaterThan = bytesOf("&gt;");
-    const auto four = std::uint32_t(bytes);
-    if ((bytes & 0xFFFF'FFFF'FFFF) == Quote)
-        return {'"', 6};
-    if (four == LessThan || four == GreaterThan)
-        return {four == LessThan ? '<' : '>', 4};
-    return {'&', 1};
-}
-
 // How far a block's decoding read and wrote.
 struct Step
 {
@@ -131,7 +105,7 @@ Step decodeEntityBlock(const Byte* in, std::uint32_t ampersands, char* out)
         const auto at = std::size_t(std::countr_zero(ampersands));
         copySegment(out, in + from, at - from);
         out += at - from;
-        const Entity entity = entityOf(eightBytesAt(in + at));
+        const Entity entity = EntityOf(eightBytesAt(in + at));
         *out++ = entity.character;
         from = at + entity.length;
     }
@@ -239,7 +213,7 @@ Step decodeBlockInParts(const Byte* in, const Byte* end, char* out, std::uint32_
         const auto at = std::size_t(std::countr_zero(special));
         out = copyPlain(in, from, at, end, out, roomForBlocks);
         if (in[at] == '&' && std::size_t(end - in) - at >= sizeof(std::uint64_t)) {
-            const Entity entity = entityOf(eightBytesAt(in + at));
+            const Entity entity = EntityOf(eightBytesAt(in + at));
             *out++ = entity.character;
             from = at + entity.length;
         } else if (const int length = in[at] == '&' ? 0 : wellFormedLength(in + at, end)) {

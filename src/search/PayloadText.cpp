@@ -1,8 +1,8 @@
 #include "PayloadText.h"
 
 #include "search/PayloadBlocks.h"
+#include "search/PayloadEntities.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -90,21 +90,6 @@ bool isCanonical(const Sequence& s, Byte lead)
     }
 }
 
-// The length of the entity of ours that starts at `in` (0 for none), and the character it stands for.
-std::size_t entityAt(const Byte* in, const Byte* end, char& character)
-{
-    const auto available = std::size_t(end - in);
-    if (available >= 4 && (in[1] == 'l' || in[1] == 'g') && in[2] == 't' && in[3] == ';') {
-        character = in[1] == 'l' ? '<' : '>';
-        return 4;
-    }
-    if (available >= 6 && std::memcmp(in + 1, "quot;", 5) == 0) {
-        character = '"';
-        return 6;
-    }
-    return 0;
-}
-
 bool isMarkerAt(const Byte* in, const Byte* end)
 {
     return std::size_t(end - in) >= PayloadMarker.size() &&
@@ -140,10 +125,9 @@ qsizetype DecodePayloadText(const char* text, qsizetype size, char* out)
             flushPending();
             if (b == '^' && isMarkerAt(in, end))
                 return out - start;
-            char character = char(b);
-            const std::size_t entity = b == '&' ? entityAt(in, end, character) : 0;
-            *out++ = character;
-            in += entity ? entity : 1;
+            const Entity entity = b == '&' ? EntityAt(in, end) : Entity{char(b), 1};
+            *out++ = entity.character;
+            in += entity.length;
             continue;
         }
         const Sequence s = readSequence(in, end);
