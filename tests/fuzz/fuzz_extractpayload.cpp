@@ -1,7 +1,6 @@
 // ExtractPayload on arbitrary answers: the text it gives is well-formed UTF-8, never longer than the answer,
 // decoding in place gives what decoding into a separate buffer gives, and so does decoding the text moved along
-// by a few plain bytes; the publisher-id rewrite gives what
-// QByteArray's replace-all gives.
+// by a few plain bytes; the publisher-id rewrite gives what QByteArray's replace-all gives.
 #include "search/ExtractPayload.h"
 #include "search/PayloadText.h"
 #include "search/PublisherIds.h"
