@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "settings/AppSettings.h"
 #include "window/Application.h"
 #include "window/MessageBoxes.h"
 
@@ -12,7 +13,7 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<TForm1> Form1;
     try {
-        Form1 = std::make_unique<TForm1>();
+        Form1 = std::make_unique<TForm1>(settings::LoadSettings());
     } catch (const std::exception& error) {
         window::ShowErrorBox(QStringLiteral("Quendrix 无法启动：%1").arg(QString::fromUtf8(error.what())));
         return 1;

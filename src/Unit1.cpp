@@ -5,12 +5,14 @@
 #include "bridge/PageCall.h"
 #include "search/CreditLevels.h"
 #include "search/HttpClient.h"
+#include "settings/SettingsFile.h"
 #include "skin/HoverBlend.h"
 #include "skin/SkinFrame.h"
 #include "window/CreditListDelegate.h"
 #include "window/CreditWords.h"
 #include "window/FileDialogs.h"
 #include "window/MessageBoxes.h"
+#include "window/SettingsDialog.h"
 #include "window/WindowPlacement.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -43,26 +46,37 @@ QString buttonFace(const skin::SkinData& skin, qreal hotness)
 
 // The settings as they stand when the window is made; a malformed host is reported once, and every search says
 // so again in the page until it is mended.
-search::SearchSettings loadSettings()
+settings::AppSettings checked(settings::AppSettings settings)
 {
-    search::SearchSettings settings = search::SearchSettings::load();
-    if (!settings.endpoint())
+    if (!settings.search.endpoint())
         window::ShowErrorBox(
             QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果")
-                .arg(search::SearchSettings::location(), search::Printable(settings.apiHost)));
+                .arg(settings::UserSettingsFile(), search::Printable(settings.search.apiHost)));
     return settings;
+}
+
+QString whereTheKeyIs(const settings::SavedKey& saved)
+{
+    if (saved.place == settings::KeyPlace::File)
+        return QStringLiteral("应用密钥已保存在设置文件 %1 中，只有您自己能读取。").arg(saved.file);
+    QString sentence = QStringLiteral("应用密钥已保存在桌面的密钥库中。");
+    if (saved.leftInFile)
+        sentence += QStringLiteral("设置文件 %1 中仍有旧的应用密钥，但该文件无法改写。").arg(saved.file);
+    else if (!saved.file.isEmpty())
+        sentence += QStringLiteral("设置文件 %1 中的应用密钥已删除。").arg(saved.file);
+    return sentence;
 }
 
 } // namespace
 
-TForm1::TForm1(const QUrl& resultsPage, QWidget* parent)
+TForm1::TForm1(settings::AppSettings settings, const QUrl& resultsPage, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_ui(new Ui::TForm1)
     , bsSkinData1(bsCompressedStoredSkin1)
-    , m_settings(loadSettings())
+    , m_settings(checked(std::move(settings)))
     , m_resultsPage(resultsPage)
-    , m_runner(runHooks(), search::SearchSettings::location())
-    , IdHTTP1(m_settings)
+    , m_runner(runHooks(), settings::UserSettingsFile())
+    , IdHTTP1(m_settings.search)
 {
     m_ui->setupUi(this);
     bsBusinessSkinForm1 = new skin::SkinFrame(bsSkinData1, this);
@@ -70,6 +84,7 @@ TForm1::TForm1(const QUrl& resultsPage, QWidget* parent)
     setFixedSize(skin::SkinFrame::outerSize(m_ui->m_client->size()));
     fillCreditSelectors();
     wireControls();
+    addSettingsToTheMenu();
     restoreTabOrder();
     m_ui->m_sr->setFocus();
 
@@ -116,6 +131,8 @@ void TForm1::wireControls()
                 m_ui->m_web->setUrl(m_resultsPage);
         },
         Qt::QueuedConnection);
+    connect(page, &bridge::ResultsPage::settingsRequested, this, &TForm1::openSettings, Qt::QueuedConnection);
+    connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::warnAboutAnOpenKeyFile);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::searchRunFinished);
     // The page copies links and names, and saves its list through a download that the window places.
     page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
@@ -228,6 +245,62 @@ void TForm1::m_webDownloadRequested(QWebEngineDownloadRequest* download)
 void TForm1::m_sosoClick()
 {
     m_runner.search();
+}
+
+void TForm1::addSettingsToTheMenu()
+{
+    QMenu* menu = bsBusinessSkinForm1->windowMenu();
+    auto* settingsAction = new QAction(QStringLiteral("设置…"), menu);
+    QAction* first = menu->actions().value(0);
+    menu->insertAction(first, settingsAction);
+    menu->insertSeparator(first);
+    connect(settingsAction, &QAction::triggered, this, &TForm1::openSettings);
+}
+
+void TForm1::openSettings()
+{
+    if (findChild<window::SettingsDialog*>())
+        return;
+    auto* dialog = new window::SettingsDialog(
+        m_settings, [this](const window::SettingsChoice& choice) { return saveSettings(choice); }, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+// The next search uses what is saved, without a restart; the search thread keeps its connection and cookies
+// unless the host changed.
+std::optional<QString> TForm1::saveSettings(const window::SettingsChoice& choice)
+{
+    if (choice.apiHost != m_settings.search.apiHost && !settings::SaveApiHost(m_settings, choice.apiHost))
+        return QStringLiteral("未能保存：无法写入设置文件 %1。").arg(settings::UserSettingsFile());
+    QString notice;
+    if (!choice.appKey.isEmpty()) {
+        const settings::SavedKey saved = settings::SaveKey(m_settings, choice.appKey);
+        if (saved.place == settings::KeyPlace::Nowhere)
+            return QStringLiteral("未能保存应用密钥：没有可用的密钥库，也无法写入设置文件 %1。")
+                .arg(settings::UserSettingsFile());
+        notice = whereTheKeyIs(saved);
+    }
+    IdHTTP1.setSettings(m_settings.search);
+    if (!notice.isEmpty())
+        tellThePage(notice);
+    return std::nullopt;
+}
+
+void TForm1::tellThePage(const QString& notice)
+{
+    bridge::CallWriteStatus(*m_ui->m_web->page(),
+                            {{QStringLiteral("kind"), QStringLiteral("notice")}, {QStringLiteral("text"), notice}});
+}
+
+// Once per run of the program: a key still works from a file that others can read, and the page says so.
+void TForm1::warnAboutAnOpenKeyFile()
+{
+    if (m_keyFileWarned || !m_settings.keyFileOpen())
+        return;
+    m_keyFileWarned = true;
+    tellThePage(
+        QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(m_settings.keyFile));
 }
 
 // Reads the inputs as they stand; a lowest level above the highest is exchanged in the selectors themselves.

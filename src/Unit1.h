@@ -3,13 +3,15 @@
 #include "bridge/ResultsPage.h"
 #include "run/SearchRunner.h"
 #include "run/SearchThread.h"
-#include "search/SearchSettings.h"
+#include "settings/AppSettings.h"
 #include "skin/SkinData.h"
 #include "window/BadgeList.h"
 
 #include <QScopedPointer>
 #include <QUrl>
 #include <QWidget>
+
+#include <optional>
 
 class QWebEngineDownloadRequest;
 
@@ -19,13 +21,18 @@ class TForm1;
 namespace skin {
 class SkinFrame;
 }
+namespace window {
+struct SettingsChoice;
+}
 
 // The one window: keyword, credit range and mall filter above, the results page below.
 class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm1(const QUrl& resultsPage = bridge::ResultsPageAddress, QWidget* parent = nullptr);
+    // The settings come from the window's maker; the settings dialog replaces them while the window lives.
+    explicit TForm1(settings::AppSettings settings, const QUrl& resultsPage = bridge::ResultsPageAddress,
+                    QWidget* parent = nullptr);
     ~TForm1() override;
 
 signals:
@@ -34,6 +41,8 @@ signals:
 
 public slots:
     void m_sosoClick();
+    // The settings dialog: the application key and the tool's host.
+    void openSettings();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -50,19 +59,24 @@ private:
     void restoreTabOrder();
     void wireControls();
     void fillCreditSelectors();
+    void addSettingsToTheMenu();
+    std::optional<QString> saveSettings(const window::SettingsChoice& choice);
+    void tellThePage(const QString& notice);
+    void warnAboutAnOpenKeyFile();
 
     const QScopedPointer<Ui::TForm1> m_ui;
     skin::SkinFrame* bsBusinessSkinForm1 = nullptr;
     const skin::CompressedStoredSkin bsCompressedStoredSkin1;
     const skin::SkinData bsSkinData1;
     const window::BadgeList ImageList2;
-    const search::SearchSettings m_settings;
+    settings::AppSettings m_settings;
     const QUrl m_resultsPage;
     // The runner outlives the search thread, which stops its search and ends before the runner goes.
     run::SearchRunner m_runner;
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
 
-    bool m_loadUnderway = false; // a document load has started and not yet been answered by a run
-    QString m_readKeyword;       // the keyword of the run last started
-    QString m_shownKeyword;      // the keyword of the results the page shows, which names a saved list
+    bool m_loadUnderway = false;  // a document load has started and not yet been answered by a run
+    QString m_readKeyword;        // the keyword of the run last started
+    QString m_shownKeyword;       // the keyword of the results the page shows, which names a saved list
+    bool m_keyFileWarned = false; // the page has said once that the key's file is open to other accounts
 };

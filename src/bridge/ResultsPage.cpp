@@ -42,6 +42,11 @@ bool ResultsPage::isOwn(const QUrl& url) const
 
 bool ResultsPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
+    if (isMainFrame && url == m_home.resolved(QUrl(QStringLiteral("settings")))) {
+        m_refused = true;
+        emit settingsRequested();
+        return false;
+    }
     if (isMainFrame)
         m_refused = !isOwn(url);
     if (isOwn(url) || (!isMainFrame && url.scheme() == QLatin1String("about")))

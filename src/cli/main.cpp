@@ -1,9 +1,11 @@
+#include "KeyCommands.h"
 #include "ProgramHelp.h"
 #include "QuendrixVersion.h"
 #include "search/CreditLevels.h"
 #include "search/QueryText.h"
-#include "search/SearchSettings.h"
 #include "search/ShopSearch.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,6 +32,8 @@ struct Options
     bool printQuery = false;
     bool verbose = false;
     bool showSettings = false;
+    bool setKey = false;
+    bool forgetKey = false;
 };
 
 struct UsageFailure : std::runtime_error
@@ -56,10 +60,11 @@ QString helpEpilogue()
     for (std::size_t i = 0; i < search::CreditLevels.size(); ++i)
         levels += (i % search::SymbolsPerKind ? u' ' : u'\n') + QString::fromLatin1(search::CreditLevels[i]);
     return QStringLiteral(
-               "\nLevels, lowest first (a name, or its index 0-19):%1\n\nSettings file (AppKey, ApiHost):\n  %2\n\n"
+               "\nLevels, lowest first (a name, or its index 0-19):%1\n\nSettings file (ApiHost; AppKey where no "
+               "secret store answers):\n  %2\n\n"
                "Exit codes: 0 every search got a result, 3 a search failed, 2 a bad argument, 1 output "
-               "not written.\n")
-        .arg(levels.replace(u'\n', QLatin1String("\n  ")), search::SearchSettings::location());
+               "not written, 4 the key not stored.\n")
+        .arg(levels.replace(u'\n', QLatin1String("\n  ")), settings::UserSettingsFile());
 }
 
 Options parseOptions(const QStringList& arguments)
@@ -83,7 +88,13 @@ Options parseOptions(const QStringList& arguments)
         {QStringLiteral("print-query"), QStringLiteral("Print each query text instead of searching.")},
         {{QStringLiteral("v"), QStringLiteral("verbose")},
          QStringLiteral("For each search, print the status line, the answer's size and the time taken to stderr.")},
-        {QStringLiteral("settings"), QStringLiteral("Print the settings file in use and which settings are set.")},
+        {QStringLiteral("settings"),
+         QStringLiteral("Print the settings file in use, where the key is read from, and which settings are set.")},
+        {QStringLiteral("set-key"),
+         QStringLiteral("Read the application key from standard input and keep it in the desktop's secret store "
+                        "(or, without one, in the settings file).")},
+        {QStringLiteral("forget-key"),
+         QStringLiteral("Remove the application key from the secret store and from the settings file.")},
     });
     if (!parser.parse(arguments))
         throw UsageFailure(parser.errorText().toStdString());
@@ -107,6 +118,8 @@ Options parseOptions(const QStringList& arguments)
     options.printQuery = parser.isSet(QStringLiteral("print-query"));
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     options.showSettings = parser.isSet(QStringLiteral("settings"));
+    options.setKey = parser.isSet(QStringLiteral("set-key"));
+    options.forgetKey = parser.isSet(QStringLiteral("forget-key"));
     search::OrderCreditRange(options.lowest, options.highest);
     return options;
 }
@@ -132,30 +145,36 @@ QString summary(const search::SearchOutcome& outcome)
 }
 
 // The key itself is never printed: only whether it is set, and where.
-void tellAboutTheKey(search::KeyTrouble trouble)
+void tellAboutTheKey(search::KeyTrouble trouble, const settings::AppSettings& settings)
 {
-    const QString line = trouble == search::KeyTrouble::NotSet
-                             ? QStringLiteral("quendrix-search: AppKey is not set in %1\n")
-                             : QStringLiteral("quendrix-search: the tool turned away the AppKey set in %1\n");
-    std::fputs(line.arg(search::SearchSettings::location()).toLocal8Bit().constData(), stderr);
+    const QString line =
+        trouble == search::KeyTrouble::NotSet
+            ? QStringLiteral("quendrix-search: no application key is set: store one with --set-key\n")
+            : QStringLiteral("quendrix-search: the tool turned away the application key read from %1\n")
+                  .arg(KeyPlaceWords(settings));
+    std::fputs(line.toLocal8Bit().constData(), stderr);
 }
 
-// The file, and which settings it sets; the key only as set or not, never its value.
-void printSettings(const search::SearchSettings& settings)
+// The file, where the key is read from, and which settings are set; the key only as set or not, never its value.
+void printSettings(const settings::AppSettings& settings)
 {
     const QString host =
-        settings.apiHost.isEmpty()
+        settings.search.apiHost.isEmpty()
             ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(search::BuiltInToolHost))
-            : settings.apiHost;
-    const QString text = QStringLiteral("settings file: %1\nAppKey: %2\nApiHost: %3\n")
-                             .arg(search::SearchSettings::location(),
-                                  settings.appKey.isEmpty() ? QStringLiteral("not set") : QStringLiteral("set"), host);
+            : settings.search.apiHost;
+    const QString store =
+        settings.storeAnswers ? QStringLiteral("answers") : QStringLiteral("none (%1)").arg(settings.storeTrouble);
+    const QString key = settings.keyPlace == settings::KeyPlace::Nowhere
+                            ? QStringLiteral("not set")
+                            : QStringLiteral("set, read from %1").arg(KeyPlaceWords(settings));
+    const QString text = QStringLiteral("settings file: %1\nsecret store: %2\nAppKey: %3\nApiHost: %4\n")
+                             .arg(settings::UserSettingsFile(), store, key, host);
     std::fputs(qPrintable(text), stdout);
 }
 
-int runSearches(const Options& options, const search::SearchSettings& settings)
+int runSearches(const Options& options, const settings::AppSettings& settings)
 {
-    search::ShopSearch shops(settings);
+    search::ShopSearch shops(settings.search);
     bool failed = false;
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
     for (int i = 0; i < options.keywords.size(); ++i) {
@@ -170,7 +189,7 @@ int runSearches(const Options& options, const search::SearchSettings& settings)
         keyTrouble = std::max(keyTrouble, outcome.keyTrouble);
     }
     if (keyTrouble != search::KeyTrouble::None)
-        tellAboutTheKey(keyTrouble);
+        tellAboutTheKey(keyTrouble, settings);
     return failed ? SearchFailed : 0;
 }
 
@@ -183,25 +202,33 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));
 
     Options options;
-    search::SearchSettings settings = search::SearchSettings::load();
+    settings::AppSettings settings;
     try {
         options = parseOptions(QCoreApplication::arguments());
+        settings = settings::LoadSettings();
+        if (options.setKey)
+            return SetKeyFromInput(settings);
+        if (options.forgetKey)
+            return ForgetKeyEverywhere(settings);
         if (!options.host.isEmpty())
-            settings.apiHost = options.host;
-        if (!settings.endpoint())
-            throw UsageFailure("not a HOST[:PORT]: \"" + search::Printable(settings.apiHost).toStdString() + '"');
+            settings.search.apiHost = options.host;
+        if (!settings.search.endpoint())
+            throw UsageFailure("not a HOST[:PORT]: \"" + search::Printable(settings.search.apiHost).toStdString() +
+                               '"');
     } catch (const UsageFailure& failure) {
         std::fprintf(stderr, "quendrix-search: %s\n", failure.what());
         return UsageError;
     }
 
     int exitCode = 0;
-    if (options.showSettings) {
-        printSettings(search::SearchSettings::load());
-    } else if (options.printQuery) {
+    if (options.printQuery) {
         for (const QString& keyword : options.keywords)
             printLine(search::ComposeQueryText({keyword, options.mallOnly, options.lowest, options.highest}));
+    } else if (options.showSettings) {
+        WarnAboutAnOpenKeyFile(settings);
+        printSettings(settings);
     } else {
+        WarnAboutAnOpenKeyFile(settings);
         exitCode = runSearches(options, settings);
     }
     return std::fflush(stdout) == 0 ? exitCode : OutputError;

@@ -33,6 +33,11 @@ void SearchThread::setReadTimeout(std::chrono::milliseconds timeout)
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, timeout] { worker->search.setReadTimeout(timeout); });
 }
 
+void SearchThread::setSettings(const search::SearchSettings& settings)
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, settings] { worker->search.setSettings(settings); });
+}
+
 void SearchThread::start(const search::ShopQuery& query, std::stop_token stop, QObject* context,
                          std::function<void(search::SearchOutcome)> done)
 {

@@ -23,6 +23,8 @@ public:
     SearchThread& operator=(const SearchThread&) = delete;
 
     void setReadTimeout(std::chrono::milliseconds timeout);
+    // Settings for the searches asked for after this call.
+    void setSettings(const search::SearchSettings& settings);
     // Runs the search after those already asked for; `done` is called on `context`'s thread. `context` must
     // outlive this object; a call still on its way when `context` is deleted is dropped.
     void start(const search::ShopQuery& query, std::stop_token stop, QObject* context,

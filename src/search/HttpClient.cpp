@@ -102,6 +102,12 @@ FetchResult HttpClient::exchange(const Endpoint& endpoint, const QByteArray& tar
     return std::move(response.result);
 }
 
+void HttpClient::forget()
+{
+    disconnect();
+    m_cookies = {};
+}
+
 void HttpClient::disconnect()
 {
     m_connection.close();

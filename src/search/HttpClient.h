@@ -32,6 +32,8 @@ public:
     // Sends the target (path and query) unchanged, and answers with the body of a 2xx response. A stop request
     // ends every wait within a slice of WaitSlice and the fetch as Cancelled.
     FetchResult get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop = {});
+    // Closes the kept connection and drops every cookie, as for a client that starts afresh.
+    void forget();
 
 private:
     FetchError connectTo(const Endpoint& endpoint, const std::stop_token& stop);

@@ -30,11 +30,20 @@ bool RefusesAppKey(const QByteArray& payload)
 }
 
 ShopSearch::ShopSearch(const SearchSettings& settings)
-    : m_apiHost(settings.apiHost)
-    , m_keySet(!settings.appKey.isEmpty())
 {
-    if (const auto endpoint = settings.endpoint())
+    setSettings(settings);
+}
+
+void ShopSearch::setSettings(const SearchSettings& settings)
+{
+    const std::optional<Endpoint> endpoint = settings.endpoint();
+    if (!m_tool || !endpoint || m_tool->endpoint() != *endpoint)
+        m_client.forget();
+    m_tool.reset();
+    if (endpoint)
         m_tool.emplace(*endpoint, settings.appKey);
+    m_apiHost = settings.apiHost;
+    m_keySet = !settings.appKey.isEmpty();
 }
 
 SearchFailure ShopSearch::failure(FailureCause cause, const QueryReport& report) const

@@ -36,6 +36,10 @@ class ShopSearch
 public:
     explicit ShopSearch(const SearchSettings& settings);
 
+    // New settings for the searches from now on; the connection and the cookies are dropped only when the
+    // tool's endpoint changes.
+    void setSettings(const SearchSettings& settings);
+
     void setReadTimeout(std::chrono::milliseconds timeout) { m_client.setReadTimeout(timeout); }
     // Puts the credit range in order itself, so a caller may pass the levels as chosen.
     SearchOutcome run(ShopQuery query, std::stop_token stop = {});

@@ -30,8 +30,12 @@ SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
     connect(m_closeAction, &QAction::triggered, window, &QWidget::close);
     connect(m_minimizeButton, &QAbstractButton::clicked, window, &QWidget::showMinimized);
     connect(m_closeButton, &QAbstractButton::clicked, window, &QWidget::close);
-    connect(m_menuButton, &QAbstractButton::clicked, this,
-            [this] { m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height()))); });
+    connect(m_menuButton, &QAbstractButton::clicked, this, &SkinFrame::popupMenu);
+    // Alt+Space opens the window menu, as the desktop's own frames do.
+    auto* openMenu = new QAction(this);
+    openMenu->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Space));
+    window->addAction(openMenu);
+    connect(openMenu, &QAction::triggered, this, &SkinFrame::popupMenu);
 
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(window->rect());
@@ -43,6 +47,11 @@ bool SkinFrame::event(QEvent* event)
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)
         setGeometry(parentWidget()->rect());
     return QWidget::event(event);
+}
+
+void SkinFrame::popupMenu()
+{
+    m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
 }
 
 bool SkinFrame::inCaption(QPoint pos) const

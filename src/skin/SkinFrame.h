@@ -30,6 +30,8 @@ public:
     static QPoint clientOffset() { return {Border, CaptionHeight}; }
 
     QMenu* windowMenu() const { return m_menu; }
+    // Opens the window menu below its caption button.
+    void popupMenu();
     CaptionButton* menuButton() const { return m_menuButton; }
     CaptionButton* minimizeButton() const { return m_minimizeButton; }
     CaptionButton* closeButton() const { return m_closeButton; }

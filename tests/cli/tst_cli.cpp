@@ -1,6 +1,7 @@
 #include "QuendrixVersion.h"
 #include "ScriptedServer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +67,8 @@ void TestCli::initTestCase()
     QSettings settings(m_config.filePath(QStringLiteral("quendrix/quendrix.conf")), QSettings::IniFormat);
     settings.setValue(QStringLiteral("AppKey"), QString::fromLatin1(AppKey));
     settings.setValue(QStringLiteral("ApiHost"), m_standinHost);
+    settings.sync();
+    QVERIFY(QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner));
 }
 
 void TestCli::cleanupTestCase()
@@ -84,6 +87,8 @@ Run TestCli::run(const QString& program, const QStringList& arguments)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    // No desktop secret store: the key comes from the settings file (tst_appkey has the store).
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForFinished(60000))
@@ -229,8 +234,13 @@ void TestCli::followsTheConventionsOfCommandLineTools()
 
     const Run settings = search({QStringLiteral("--settings")});
     QCOMPARE(settings.exitCode, 0);
-    QCOMPARE(QString::fromUtf8(settings.out),
-             QStringLiteral("settings file: %1\nAppKey: set\nApiHost: %2\n").arg(settingsFile, m_standinHost));
+    static const QRegularExpression shown(QStringLiteral(
+        "\\Asettings file: (.*)\nsecret store: none \\(.+\\)\nAppKey: set, read from (.*)\nApiHost: (.*)\n\\z"));
+    const QRegularExpressionMatch match = shown.match(QString::fromUtf8(settings.out));
+    QVERIFY2(match.hasMatch(), settings.out.constData());
+    QCOMPARE(match.captured(1), settingsFile);
+    QCOMPARE(match.captured(2), settingsFile);
+    QCOMPARE(match.captured(3), m_standinHost);
 }
 
 void TestCli::standinRefusesBadArguments_data()

@@ -3,6 +3,7 @@
 #include "search/HttpClient.h"
 #include "search/QueryShops.h"
 #include "search/QueryText.h"
+#include "search/ShopSearch.h"
 #include "search/ToolAddress.h"
 
 #include <QTcpServer>
@@ -67,6 +68,7 @@ private slots:
     void failsToConnect_data();
     void failsToConnect();
     void stopsWhenAsked();
+    void newSettingsKeepTheConnectionUnlessTheHostMoves();
 };
 
 void TestHttpClient::sendsTheRequestAsItStands()
@@ -221,6 +223,32 @@ void TestHttpClient::stopsWhenAsked()
     QCOMPARE(client.get(local(server), "/", stop.get_token()).error, FetchError::Cancelled);
     QCOMPARE(client.get(local(server), "/", stop.get_token()).error, FetchError::Cancelled);
     QCOMPARE(server.requests().size(), 1);
+}
+
+void TestHttpClient::newSettingsKeepTheConnectionUnlessTheHostMoves()
+{
+    const QByteArray answer = ok("^|^{}^|^", "Set-Cookie: session=1; Path=/\r\n");
+    ScriptedServer first(QList<Reply>(3, {answer, Then::Keep}));
+    ScriptedServer second(QList<Reply>(1, {answer, Then::Keep}));
+    const auto at = [](const ScriptedServer& server, const QByteArray& key) {
+        return SearchSettings{key, QStringLiteral("127.0.0.1:%1").arg(server.port())};
+    };
+    ShopSearch shops(at(first, "one"));
+    QVERIFY(!shops.run({}).failure);
+    shops.setSettings(at(first, "two"));
+    QVERIFY(!shops.run({}).failure);
+    shops.setSettings(at(second, "two"));
+    QVERIFY(!shops.run({}).failure);
+    shops.setSettings(at(first, "two"));
+    QVERIFY(!shops.run({}).failure);
+
+    // A new key goes out on the kept connection with its cookies; a host that moves starts afresh.
+    const auto requests = first.requests();
+    QCOMPARE(connectionsOf(first), (QList<int>{1, 1, 2}));
+    QVERIFY(requests.at(0).head.contains("app_key=one&"));
+    QVERIFY(requests.at(1).head.contains("app_key=two&"));
+    QCOMPARE(cookieLine(requests.at(1).head), QByteArray("Cookie: session=1"));
+    QCOMPARE(cookieLine(requests.at(2).head), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

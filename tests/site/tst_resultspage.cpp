@@ -155,18 +155,19 @@ void TestResultsPage::saysWhyASearchFoundNothing_data()
     QTest::newRow("refused, and no key set")
         << QByteArray()
         << R"({"kind":"refused",)" + at + R"(,"settingsFile":"/h/quendrix.conf","settingsKey":"AppKey","keySet":false})"
-        << QStringLiteral("搜索服务 127.0.0.1:8080 拒绝了连接。\n尚未设置应用密钥：请在设置文件 /h/quendrix.conf 的 "
-                          "[General] 一节中设置 AppKey。");
+        << QStringLiteral("搜索服务 127.0.0.1:8080 拒绝了连接。\n尚未设置应用密钥。设置应用密钥…");
     QTest::newRow("the tool turns the key away")
         << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
         << QByteArray(R"({"kind":"app-key","settingsFile":"/h/quendrix.conf","settingsKey":"AppKey","keySet":true})")
-        << QStringLiteral("搜索服务未能完成查询：Invalid app Key\n搜索服务不接受所设的应用密钥：请检查设置文件 "
-                          "/h/quendrix.conf 中的 AppKey。");
+        << QStringLiteral("搜索服务未能完成查询：Invalid app Key\n搜索服务不接受所设的应用密钥。设置应用密钥…");
     QTest::newRow("a malformed host setting, shown as text")
         << QByteArray()
         << QByteArray(R"({"kind":"bad-host","detail":"<b>x</b>:y","settingsFile":"/h/q.conf","settingsKey":"ApiHost"})")
         << QStringLiteral(
                "设置 ApiHost 的值“<b>x</b>:y”不是“主机”或“主机:端口”。\n请改正设置文件 /h/q.conf 中的 ApiHost。");
+    QTest::newRow("a notice under what is shown, as text")
+        << shopsJson("", "0") << QByteArray(R"({"kind":"notice","text":"<b>文件</b> 其他用户也能读取"})")
+        << QStringLiteral("没有找到符合条件的店铺。\n<b>文件</b> 其他用户也能读取");
 }
 
 void TestResultsPage::saysWhyASearchFoundNothing()

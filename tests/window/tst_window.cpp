@@ -1,18 +1,21 @@
 #include "PageScript.h"
 #include "ScriptedServer.h"
 #include "Unit1.h"
+#include "settings/AppSettings.h"
 #include "skin/CaptionButton.h"
 #include "skin/SkinFrame.h"
 #include "window/Application.h"
 #include "window/BadgeList.h"
 #include "window/FileDialogs.h"
 #include "window/MessageBoxes.h"
+#include "window/SettingsDialog.h"
 #include "window/WindowPlacement.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -98,11 +102,17 @@ private slots:
     void reportsErrorsThatEscapeHandlers_data();
     void reportsErrorsThatEscapeHandlers();
     void drawsBadgesSharpAtAnyScale();
+    void settingsDialogChecksWhatIsTyped_data();
+    void settingsDialogChecksWhatIsTyped();
+    void savesTheKeyFromTheSettingsDialog_data();
+    void savesTheKeyFromTheSettingsDialog();
+    void warnsOnceAboutAKeyFileOthersCanRead();
 
 private:
     // A window on a page, after its first, automatic search.
     std::unique_ptr<TForm1> openWindow(const QUrl& page, int expectedRuns = 1);
     void pointSettingsAt(quint16 port);
+    QString settingsFile() const { return m_config.filePath(QStringLiteral("quendrix/quendrix.conf")); }
 
     QTemporaryDir m_config;
     std::unique_ptr<ScriptedServer> m_server;
@@ -131,11 +141,14 @@ void TestWindow::pointSettingsAt(quint16 port)
     QSettings settings(m_config.filePath(QStringLiteral("quendrix/quendrix.conf")), QSettings::IniFormat);
     settings.setValue(QStringLiteral("AppKey"), QStringLiteral("%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95"));
     settings.setValue(QStringLiteral("ApiHost"), QStringLiteral("127.0.0.1:%1").arg(port));
+    settings.sync();
+    // As the manual writes it: a file that only its owner reads draws no warning.
+    QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 std::unique_ptr<TForm1> TestWindow::openWindow(const QUrl& page, int expectedRuns)
 {
-    auto form = std::make_unique<TForm1>(page);
+    auto form = std::make_unique<TForm1>(settings::LoadSettings(), page);
     QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
@@ -374,7 +387,7 @@ void TestWindow::staysLiveWhileTheToolIsSilent()
 {
     ScriptedServer silent(QList<ScriptedServer::Reply>(3, {QByteArray(), Then::Stall}));
     pointSettingsAt(silent.port());
-    auto form = std::make_unique<TForm1>(WritebodyPage);
+    auto form = std::make_unique<TForm1>(settings::LoadSettings(), WritebodyPage);
     pointSettingsAt(m_server->port());
     QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
     form->show();
@@ -478,7 +491,7 @@ void TestWindow::savesTheListAsCsv()
         R"({"shop_title":"=1+2","click_url":"","seller_credit":"2","shop_type":"C"}]},"total_results":2}})";
     ScriptedServer server(repeated(answer(QByteArray(shops).replace("\"", "&quot;"))));
     pointSettingsAt(server.port());
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<TForm1>(settings::LoadSettings());
     pointSettingsAt(m_server->port());
     QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
     form->findChild<QLineEdit*>(QStringLiteral("m_key"))->setText(QStringLiteral("江南/鞋"));
@@ -536,7 +549,8 @@ void TestWindow::captionMovesMinimisesAndCloses()
                                                : action->text() + u'|' + action->shortcut().toString());
         return texts;
     }();
-    QCOMPARE(menu, (QStringList{QStringLiteral("Mi&nimize|"), QStringLiteral("-"), QStringLiteral("&Close|Alt+F4")}));
+    QCOMPARE(menu, (QStringList{QStringLiteral("设置…|"), QStringLiteral("-"), QStringLiteral("Mi&nimize|"),
+                                QStringLiteral("-"), QStringLiteral("&Close|Alt+F4")}));
 
     // Without a window manager the caption moves the window by the mouse's way.
     const QPoint start = form->pos();
@@ -590,6 +604,165 @@ void TestWindow::drawsBadgesSharpAtAnyScale()
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0); // a transparent ground
         QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2).alpha() > 0);
     }
+}
+
+void TestWindow::settingsDialogChecksWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty: the built-in host") << QString() << QString();
+    QTest::newRow("address and port") << QStringLiteral("127.0.0.1:8080") << QString();
+    QTest::newRow("a name") << QStringLiteral("gw.api.example") << QString();
+    QTest::newRow("a space in the name") << QStringLiteral("no host:8080")
+                                         << QStringLiteral("“no host”不是主机名或 IPv4 地址。");
+    QTest::newRow("a number that resolvers read as an address")
+        << QStringLiteral("127.1") << QStringLiteral("“127.1”不是主机名或 IPv4 地址。");
+    QTest::newRow("port 0") << QStringLiteral("host:0") << QStringLiteral("端口须是 1 到 65535 之间的数字。");
+    QTest::newRow("port too large") << QStringLiteral("host:65536")
+                                    << QStringLiteral("端口须是 1 到 65535 之间的数字。");
+}
+
+void TestWindow::settingsDialogChecksWhatIsTyped()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, problem);
+    QList<window::SettingsChoice> saved;
+    std::optional<QString> failure = QStringLiteral("磁盘已满。");
+    settings::AppSettings current;
+    current.search.apiHost = QStringLiteral("127.0.0.1:1");
+    window::SettingsDialog dialog(
+        current,
+        [&](const window::SettingsChoice& choice) {
+            saved.append(choice);
+            return failure;
+        },
+        nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* key = dialog.findChild<QLineEdit*>(QStringLiteral("m_appKey"));
+    auto* apiHost = dialog.findChild<QLineEdit*>(QStringLiteral("m_apiHost"));
+    auto* hostProblem = dialog.findChild<QLabel*>(QStringLiteral("m_hostProblem"));
+    QPushButton* save = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+    QCOMPARE(QApplication::focusWidget(), key);
+    QCOMPARE(key->echoMode(), QLineEdit::Password);
+    dialog.findChild<QPushButton*>(QStringLiteral("m_showKey"))->click();
+    QCOMPARE(key->echoMode(), QLineEdit::Normal);
+    QCOMPARE(apiHost->text(), QStringLiteral("127.0.0.1:1"));
+
+    apiHost->setText(host);
+    QCOMPARE(hostProblem->isVisible(), !problem.isEmpty());
+    QCOMPARE(hostProblem->text(), problem);
+    QCOMPARE(save->isEnabled(), problem.isEmpty());
+
+    // Enter saves; a failure is said in the dialog, which keeps what was typed; Escape closes it.
+    QTest::keyClicks(key, QStringLiteral(" %E4%B8%AD "));
+    QTest::keyClick(key, Qt::Key_Return);
+    if (!problem.isEmpty()) {
+        QVERIFY(saved.isEmpty());
+        return;
+    }
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().appKey, QByteArray("%E4%B8%AD"));
+    QCOMPARE(saved.first().apiHost, host);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("m_problem"))->text(), QStringLiteral("磁盘已满。"));
+    QCOMPARE(key->text(), QStringLiteral(" %E4%B8%AD "));
+    failure.reset();
+    QTest::keyClick(key, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestWindow::savesTheKeyFromTheSettingsDialog_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::newRow("a secret store answers, opened from the page") << true;
+    QTest::newRow("no secret store, opened from the window menu") << false;
+}
+
+void TestWindow::savesTheKeyFromTheSettingsDialog()
+{
+    QFETCH(bool, store);
+    const QByteArray key = "%E6%96%B0";
+    {
+        QSettings file(settingsFile(), QSettings::IniFormat);
+        file.remove(QStringLiteral("AppKey"));
+    }
+    settings::AppSettings loaded = settings::LoadSettings();
+    if (store && !loaded.storeAnswers)
+        QSKIP("no secret store answers here: the test runs inside tests/support/with-secret-store");
+    loaded.storeAnswers = store;
+    QCOMPARE(loaded.keyPlace, settings::KeyPlace::Nowhere);
+
+    auto form = std::make_unique<TForm1>(loaded);
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->show();
+    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    const auto note = [&] {
+        return RunPageScript(*page, QStringLiteral("document.getElementById('note').textContent"));
+    };
+    QVERIFY2(note().toString().contains(QStringLiteral("尚未设置应用密钥。")), qPrintable(note().toString()));
+
+    if (store) {
+        RunPageScript(*page, QStringLiteral("document.querySelector('#note .settings').click()"));
+    } else {
+        auto* frame = form->findChild<skin::SkinFrame*>();
+        frame->windowMenu()->actions().first()->trigger();
+    }
+    window::SettingsDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = form->findChild<window::SettingsDialog*>()) && dialog->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    const QString place = dialog->findChild<QLabel*>(QStringLiteral("m_keyPlace"))->text();
+    QVERIFY2(place.contains(store ? QStringLiteral("密钥库") : settingsFile()), qPrintable(place));
+    QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(key));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!form->findChild<window::SettingsDialog*>());
+    QTRY_VERIFY(note().toString().contains(store ? QStringLiteral("应用密钥已保存在桌面的密钥库中。")
+                                                 : QStringLiteral("应用密钥已保存在设置文件")));
+
+    // The next search carries the new key, without a restart.
+    const auto before = m_server->requests().size();
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 2);
+    QCOMPARE(m_server->requests().size(), before + 1);
+    QVERIFY(m_server->requests().last().head.contains("app_key=" + key + "&"));
+
+    const QSettings file(settingsFile(), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("AppKey")).toString().toLatin1(), store ? QByteArray() : key);
+    QCOMPARE(QFile::permissions(settingsFile()) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    if (store) {
+        QProcess lookup;
+        lookup.start(QStringLiteral("secret-tool"),
+                     {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("org.quendrix.Quendrix"),
+                      QStringLiteral("user"), QStringLiteral("AppKey")});
+        QVERIFY(lookup.waitForFinished(10000));
+        QCOMPARE(lookup.readAllStandardOutput(), key);
+        QVERIFY(settings::ForgetKey(loaded));
+    }
+    pointSettingsAt(m_server->port());
+}
+
+void TestWindow::warnsOnceAboutAKeyFileOthersCanRead()
+{
+    QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    settings::AppSettings loaded = settings::LoadSettings();
+    loaded.storeAnswers = false;
+    auto form = std::make_unique<TForm1>(loaded, WritebodyPage);
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->show();
+    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 2);
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    // The key still works; the page is told once, with the file and what to do, never the key.
+    QCOMPARE(receivedByPage(page).size(), 2);
+    QTRY_COMPARE(RunPageScript(*page, QStringLiteral("window.statuses.join()")).toString(), QStringLiteral("notice"));
+    const QString notice = RunPageScript(*page, QStringLiteral("window.notices.join()")).toString();
+    QCOMPARE(notice,
+             QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(settingsFile()));
+    pointSettingsAt(m_server->port());
 }
 
 int main(int argc, char* argv[])

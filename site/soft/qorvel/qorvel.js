@@ -351,14 +351,24 @@ const FailureSentences = {
 
 // Where to mend a setting that is to blame; never the key itself, which the window does not send.
 function settingsHint(status) {
+    if (status.settingsKey === 'AppKey')
+        return status.keySet === false ? '尚未设置应用密钥。' : '搜索服务不接受所设的应用密钥。';
     const file = String(status.settingsFile ?? '');
-    if (file === '')
-        return '';
-    if (status.settingsKey === 'ApiHost')
+    if (status.settingsKey === 'ApiHost' && file !== '')
         return `请改正设置文件 ${file} 中的 ApiHost。`;
-    if (status.keySet === false)
-        return `尚未设置应用密钥：请在设置文件 ${file} 的 [General] 一节中设置 AppKey。`;
-    return `搜索服务不接受所设的应用密钥：请检查设置文件 ${file} 中的 AppKey。`;
+    return '';
+}
+
+// Opens the window's settings: the window takes this one address in the page's folder as its cue.
+function settingsButton() {
+    const button = element('button', 'settings', '设置应用密钥…');
+    button.type = 'button';
+    button.addEventListener('click', () => location.assign('settings'));
+    return button;
+}
+
+function showNote(note) {
+    note.hidden = note.textContent === '';
 }
 
 function writestatus(status) {
@@ -375,9 +385,17 @@ function writestatus(status) {
         return;
     }
     const note = document.getElementById('note');
+    if (kind === 'notice') {
+        // Said under what is shown, which stays.
+        note.append(note.textContent === '' ? '' : '\n', String(status.text ?? ''));
+        showNote(note);
+        return;
+    }
     const sentence = FailureSentences[kind] ? FailureSentences[kind](status) : note.textContent;
     note.textContent = [sentence, settingsHint(status)].filter(text => text !== '').join('\n');
-    note.hidden = note.textContent === '';
+    if (status.settingsKey === 'AppKey')
+        note.appendChild(settingsButton());
+    showNote(note);
 }
 
 // --- Wiring --------------------------------------------------------------------------------------------------

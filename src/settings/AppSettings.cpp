@@ -1,0 +1,96 @@
+#include "AppSettings.h"
+
+#include "settings/SecretStore.h"
+#include "settings/SettingsFile.h"
+
+namespace settings {
+namespace {
+
+const QString AppKeyName = QStringLiteral("AppKey");
+
+bool userFileSetsKey()
+{
+    const FileSettings files = ReadSettingsFiles();
+    return files.keyFile == UserSettingsFile();
+}
+
+bool removeKeyFromUserFile()
+{
+    return !userFileSetsKey() || WriteUserSettings({SettingChange{AppKeyName, std::nullopt}});
+}
+
+// The store keeps the key, and a copy left in the user's file goes: it would still be read where the store is away.
+// A store that refuses counts as none from now on.
+SavedKey saveInStore(AppSettings& settings, const QByteArray& key)
+{
+    const StoreAnswer stored = StoreKey(key);
+    if (stored.kind != StoreAnswer::Kind::Done) {
+        settings.storeAnswers = false;
+        settings.storeTrouble = stored.reason;
+        return {};
+    }
+    SavedKey saved{KeyPlace::SecretStore, {}};
+    if (userFileSetsKey()) {
+        saved.file = UserSettingsFile();
+        saved.leftInFile = !WriteUserSettings({SettingChange{AppKeyName, std::nullopt}});
+    }
+    return saved;
+}
+
+} // namespace
+
+bool AppSettings::keyFileOpen() const
+{
+    return keyPlace == KeyPlace::File && ReadableByOthers(keyFile);
+}
+
+AppSettings LoadSettings()
+{
+    const FileSettings files = ReadSettingsFiles();
+    const StoreAnswer stored = ReadStoredKey();
+    AppSettings loaded;
+    loaded.search.apiHost = files.apiHost;
+    loaded.storeAnswers = stored.storeAnswered();
+    loaded.storeTrouble = stored.reason;
+    if (stored.kind == StoreAnswer::Kind::Done && !stored.key.isEmpty()) {
+        loaded.search.appKey = stored.key;
+        loaded.keyPlace = KeyPlace::SecretStore;
+    } else if (!files.appKey.isEmpty()) {
+        loaded.search.appKey = files.appKey;
+        loaded.keyPlace = KeyPlace::File;
+        loaded.keyFile = files.keyFile;
+    }
+    return loaded;
+}
+
+SavedKey SaveKey(AppSettings& settings, const QByteArray& key)
+{
+    SavedKey saved = settings.storeAnswers ? saveInStore(settings, key) : SavedKey{};
+    if (saved.place == KeyPlace::Nowhere && WriteUserSettings({SettingChange{AppKeyName, QString::fromUtf8(key)}}))
+        saved = {KeyPlace::File, UserSettingsFile()};
+    if (saved.place != KeyPlace::Nowhere) {
+        settings.search.appKey = key;
+        settings.keyPlace = saved.place;
+        settings.keyFile = saved.place == KeyPlace::File ? saved.file : QString();
+    }
+    return saved;
+}
+
+bool SaveApiHost(AppSettings& settings, const QString& apiHost)
+{
+    const std::optional<QString> value = apiHost.isEmpty() ? std::nullopt : std::optional(apiHost);
+    if (!WriteUserSettings({SettingChange{QStringLiteral("ApiHost"), value}}))
+        return false;
+    settings.search.apiHost = ReadSettingsFiles().apiHost;
+    return true;
+}
+
+bool ForgetKey(const AppSettings& settings)
+{
+    bool forgotten = true;
+    if (settings.storeAnswers)
+        forgotten = ForgetStoredKey().storeAnswered();
+    return removeKeyFromUserFile() && forgotten;
+}
+
+} // namespace settings

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "search/SearchSettings.h"
+
+#include <QString>
+
+namespace settings {
+
+// Where the application key was found, or will be kept.
+enum class KeyPlace {
+    Nowhere,
+    SecretStore,
+    File,
+};
+
+// The program's settings for one run: the secret store is asked once, when they are loaded.
+struct AppSettings
+{
+    search::SearchSettings search;
+    bool storeAnswers = false; // a secret store answered: a key saved goes there
+    QString storeTrouble;      // why no store answered
+    KeyPlace keyPlace = KeyPlace::Nowhere;
+    QString keyFile; // the file the key was read from, with KeyPlace::File
+
+    // The key's file can be read by other accounts.
+    bool keyFileOpen() const;
+};
+
+// The key from the secret store, else from the user's settings file, else from the system-wide one; the host
+// from the files.
+AppSettings LoadSettings();
+
+struct SavedKey
+{
+    KeyPlace place = KeyPlace::Nowhere; // Nowhere: it could not be stored
+    QString file;                       // the file written, or the file the key moved out of (empty if none)
+    bool leftInFile = false;            // the key went into the store, and the file could not be rid of it
+};
+
+// Keeps the key in the secret store where one answers, and then takes it out of the user's file; else (no store,
+// or the store refused it) in the user's file, owner only. Updates `settings` to match.
+SavedKey SaveKey(AppSettings& settings, const QByteArray& key);
+
+// Writes the host into the user's file; an empty one removes the setting. False when the file cannot be written.
+bool SaveApiHost(AppSettings& settings, const QString& apiHost);
+
+// Removes the key from the secret store and from the user's file; false when either could not be done.
+bool ForgetKey(const AppSettings& settings);
+
+} // namespace settings

@@ -1,0 +1,95 @@
+#include "SettingsDialog.h"
+
+#include "ui_SettingsDialog.h"
+
+#include "search/Endpoint.h"
+#include "settings/SettingsFile.h"
+
+#include <QPushButton>
+
+namespace window {
+
+namespace {
+
+QString keyPlaceSentence(const settings::AppSettings& current)
+{
+    if (current.storeAnswers)
+        return QStringLiteral("应用密钥将保存在桌面的密钥库中。");
+    return QStringLiteral("没有可用的密钥库：应用密钥将保存在设置文件 %1 中，只有您自己能读取。")
+        .arg(settings::UserSettingsFile());
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSettings save, QWidget* parent)
+    : QDialog(parent)
+    , m_ui(new Ui::SettingsDialog)
+    , m_save(std::move(save))
+{
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    QPushButton* saveButton = m_ui->m_buttons->button(QDialogButtonBox::Save);
+    QPushButton* cancelButton = m_ui->m_buttons->button(QDialogButtonBox::Cancel);
+    saveButton->setText(QStringLiteral("保存"));
+    saveButton->setAccessibleName(QStringLiteral("保存"));
+    cancelButton->setText(QStringLiteral("取消"));
+    cancelButton->setAccessibleName(QStringLiteral("取消"));
+    saveButton->setDefault(true);
+
+    m_ui->m_appKey->setPlaceholderText(current.keyPlace == settings::KeyPlace::Nowhere
+                                           ? QStringLiteral("粘贴应用密钥")
+                                           : QStringLiteral("已设置；留空则不变"));
+    m_ui->m_apiHost->setPlaceholderText(QString::fromLatin1(search::BuiltInToolHost));
+    m_ui->m_apiHost->setText(current.search.apiHost);
+    m_ui->m_keyPlace->setText(keyPlaceSentence(current));
+    m_ui->m_problem->hide();
+
+    connect(m_ui->m_showKey, &QPushButton::toggled, this, [this](bool shown) {
+        m_ui->m_appKey->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        m_ui->m_showKey->setText(shown ? QStringLiteral("隐藏") : QStringLiteral("显示"));
+    });
+    connect(m_ui->m_apiHost, &QLineEdit::textChanged, this, &SettingsDialog::checkHost);
+    connect(m_ui->m_buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    connect(m_ui->m_buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
+    checkHost();
+    m_ui->m_appKey->setFocus();
+}
+
+SettingsDialog::~SettingsDialog() = default;
+
+QString SettingsDialog::HostProblem(const QString& apiHost)
+{
+    if (apiHost.isEmpty() || search::ParseEndpoint(apiHost))
+        return {};
+    const QString host = apiHost.section(u':', 0, 0);
+    if (!search::ParseEndpoint(host))
+        return QStringLiteral("“%1”不是主机名或 IPv4 地址。").arg(search::Printable(host));
+    return QStringLiteral("端口须是 1 到 65535 之间的数字。");
+}
+
+void SettingsDialog::checkHost()
+{
+    const QString problem = HostProblem(m_ui->m_apiHost->text().trimmed());
+    m_ui->m_hostProblem->setText(problem);
+    m_ui->m_hostProblem->setVisible(!problem.isEmpty());
+    m_ui->m_buttons->button(QDialogButtonBox::Save)->setEnabled(problem.isEmpty());
+}
+
+void SettingsDialog::accept()
+{
+    if (!m_ui->m_buttons->button(QDialogButtonBox::Save)->isEnabled())
+        return;
+    const SettingsChoice choice{m_ui->m_appKey->text().trimmed().toUtf8(), m_ui->m_apiHost->text().trimmed()};
+    // Storing may wait for the desktop to unlock its store; nothing is pressed twice meanwhile.
+    setEnabled(false);
+    const std::optional<QString> failure = m_save(choice);
+    setEnabled(true);
+    if (!failure) {
+        QDialog::accept();
+        return;
+    }
+    m_ui->m_problem->setText(*failure);
+    m_ui->m_problem->show();
+}
+
+} // namespace window

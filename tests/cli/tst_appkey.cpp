@@ -1,0 +1,178 @@
+#include "ScriptedServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr char Key[] = "%E5%AF%86%E9%92%A5";
+constexpr char OldKey[] = "%E6%97%A7";
+// The mode bits, without Qt's "user" bits (which repeat the owner's or another account's).
+constexpr int OwnerGroupOther = 0x7077;
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The key as the desktop's own tool finds it; empty when the store holds none.
+QByteArray storedKey()
+{
+    QProcess lookup;
+    lookup.start(QStringLiteral("secret-tool"),
+                 {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("org.quendrix.Quendrix"),
+                  QStringLiteral("user"), QStringLiteral("AppKey")});
+    return lookup.waitForFinished(10000) ? lookup.readAllStandardOutput() : QByteArray("(no answer)");
+}
+
+QByteArray answer()
+{
+    const QByteArray body = "^|^{}^|^";
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+} // namespace
+
+// The application key kept by quendrix-search: in the desktop's secret store where one answers (the test runs
+// inside tests/support/with-secret-store), else in the settings file, readable by its owner only.
+class TestAppKey : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void keepsTheKey_data();
+    void keepsTheKey();
+    void refusesAnEmptyKey();
+    void saysWhenTheKeyCannotBeStored();
+
+private:
+    Run search(const QStringList& arguments, const QByteArray& input = {});
+
+    std::optional<QTemporaryDir> m_config;
+    bool m_bus = true;
+};
+
+void TestAppKey::initTestCase()
+{
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") || storedKey() == "(no answer)")
+        QSKIP("no secret store here: run the test inside tests/support/with-secret-store");
+}
+
+Run TestAppKey::search(const QStringList& arguments, const QByteArray& input)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config->path());
+    if (!m_bus)
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(SEARCH_PROGRAM), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+void TestAppKey::keepsTheKey_data()
+{
+    QTest::addColumn<bool>("bus");
+    QTest::addColumn<bool>("fileBefore");
+    QTest::newRow("secret store; the key in a file others can read moves in") << true << true;
+    QTest::newRow("secret store; no settings file") << true << false;
+    QTest::newRow("no session bus; the file keeps its other settings and closes to others") << false << true;
+    QTest::newRow("no session bus; a new folder for the owner only") << false << false;
+}
+
+void TestAppKey::keepsTheKey()
+{
+    QFETCH(bool, bus);
+    QFETCH(bool, fileBefore);
+    m_bus = bus;
+    m_config.emplace();
+    const QString folder = m_config->filePath(QStringLiteral("quendrix"));
+    const QString file = folder + QStringLiteral("/quendrix.conf");
+    ScriptedServer server(QList<ScriptedServer::Reply>(2, {answer(), ScriptedServer::Reply::Then::Keep}));
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    if (fileBefore) {
+        QVERIFY(QDir().mkpath(folder));
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("AppKey"), QString::fromLatin1(OldKey));
+        settings.setValue(QStringLiteral("ApiHost"), host);
+        settings.sync();
+        QVERIFY(
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        // A key in a file that others can read still works, and the user is told.
+        const Run warned = search({QStringLiteral("--settings")});
+        QVERIFY2(warned.err.contains("which other users can read"), warned.err.constData());
+        QVERIFY(!(warned.out + warned.err).contains(OldKey));
+    }
+
+    const Run stored = search({QStringLiteral("--set-key")}, QByteArray(Key) + "\r\n");
+    QCOMPARE(stored.exitCode, 0);
+    QVERIFY2(stored.err.contains(bus ? "kept in the desktop's secret store" : "readable by you only"),
+             stored.err.constData());
+    QCOMPARE(storedKey(), bus ? QByteArray(Key) : QByteArray());
+    QSettings settings(file, QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("AppKey")).toByteArray(), bus ? QByteArray() : QByteArray(Key));
+    if (fileBefore)
+        QCOMPARE(settings.value(QStringLiteral("ApiHost")).toString(), host);
+    if (QFile::exists(file))
+        QCOMPARE(QFileInfo(file).permissions() & OwnerGroupOther, QFile::ReadOwner | QFile::WriteOwner);
+    if (!fileBefore && !bus)
+        QCOMPARE(QFileInfo(folder).permissions() & OwnerGroupOther,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const Run shown = search({QStringLiteral("--settings")});
+    QVERIFY2(shown.out.contains(bus ? QByteArray("AppKey: set, read from the desktop's secret store\n")
+                                    : "AppKey: set, read from " + file.toUtf8() + '\n'),
+             shown.out.constData());
+    QVERIFY(!(shown.out + shown.err + stored.err).contains(Key));
+
+    const Run searched = search({QStringLiteral("--host"), host});
+    QCOMPARE(searched.exitCode, 0);
+    QVERIFY(searched.err.isEmpty());
+    QVERIFY(server.requests().last().head.contains(QByteArray("&app_key=") + Key + '&'));
+
+    const Run forgotten = search({QStringLiteral("--forget-key")});
+    QCOMPARE(forgotten.exitCode, 0);
+    QCOMPARE(storedKey(), QByteArray());
+    QVERIFY(!QSettings(file, QSettings::IniFormat).contains(QStringLiteral("AppKey")));
+    QVERIFY(search({QStringLiteral("--settings")}).out.contains("AppKey: not set\n"));
+}
+
+void TestAppKey::refusesAnEmptyKey()
+{
+    m_config.emplace();
+    for (const QByteArray& input : {QByteArray("\n"), QByteArray()}) {
+        const Run run = search({QStringLiteral("--set-key")}, input);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("empty"), run.err.constData());
+    }
+    QCOMPARE(storedKey(), QByteArray());
+}
+
+void TestAppKey::saysWhenTheKeyCannotBeStored()
+{
+    // No store, and a settings folder that cannot be made (its parent is a file), not even by root.
+    m_bus = false;
+    m_config.emplace();
+    QFile blocker(m_config->filePath(QStringLiteral("quendrix")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const Run run = search({QStringLiteral("--set-key")}, Key);
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.startsWith("quendrix-search: the key could not be stored: no secret store answered"),
+             run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(!run.err.contains(Key));
+}
+
+QTEST_GUILESS_MAIN(TestAppKey)
+#include "tst_appkey.moc"
