@@ -6,6 +6,7 @@
 #include "settings/SettingsFile.h"
 
 #include <QPushButton>
+#include <QTimer>
 
 namespace window {
 
@@ -73,6 +74,14 @@ void SettingsDialog::checkHost()
     m_ui->m_hostProblem->setText(problem);
     m_ui->m_hostProblem->setVisible(!problem.isEmpty());
     m_ui->m_buttons->button(QDialogButtonBox::Save)->setEnabled(problem.isEmpty());
+    fitToContents();
+}
+
+// A sentence that comes or goes changes the height the wrapped lines need; the dialog follows once the layout
+// has taken the change.
+void SettingsDialog::fitToContents()
+{
+    QTimer::singleShot(0, this, [this] { resize(width(), heightForWidth(width())); });
 }
 
 void SettingsDialog::accept()
@@ -90,6 +99,7 @@ void SettingsDialog::accept()
     }
     m_ui->m_problem->setText(*failure);
     m_ui->m_problem->show();
+    fitToContents();
 }
 
 } // namespace window

@@ -41,6 +41,7 @@ public:
 
 private:
     void checkHost();
+    void fitToContents();
 
     const QScopedPointer<Ui::SettingsDialog> m_ui;
     SaveSettings m_save;

@@ -569,6 +569,11 @@ void TestWindow::captionMovesMinimisesAndCloses()
     form->showNormal();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    // Alt+Space opens the window menu from any control, as the desktop's own frames do.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::AltModifier);
+    QTRY_VERIFY(frame->windowMenu()->isVisible());
+    QTest::keyClick(frame->windowMenu(), Qt::Key_Escape);
+    QTRY_VERIFY(!frame->windowMenu()->isVisible());
     QTest::keyClick(form.get(), Qt::Key_F4, Qt::AltModifier);
     QTRY_VERIFY(!form->isVisible());
 }
