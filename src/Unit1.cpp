@@ -3,6 +3,7 @@
 #include "ui_Unit1.h"
 
 #include "bridge/PageCall.h"
+#include "run/RunStatus.h"
 #include "search/CreditLevels.h"
 #include "search/HttpClient.h"
 #include "settings/SettingsFile.h"
@@ -289,8 +290,7 @@ std::optional<QString> TForm1::saveSettings(const window::SettingsChoice& choice
 
 void TForm1::tellThePage(const QString& notice)
 {
-    bridge::CallWriteStatus(*m_ui->m_web->page(),
-                            {{QStringLiteral("kind"), QStringLiteral("notice")}, {QStringLiteral("text"), notice}});
+    bridge::CallWriteStatus(*m_ui->m_web->page(), run::NoticeStatus(notice));
 }
 
 // Once per run of the program: a key still works from a file that others can read, and the page says so.

@@ -20,6 +20,13 @@ QJsonObject CancelledStatus()
     return kind(QStringLiteral("cancelled"));
 }
 
+QJsonObject NoticeStatus(const QString& text)
+{
+    QJsonObject status = kind(QStringLiteral("notice"));
+    status.insert(QStringLiteral("text"), text);
+    return status;
+}
+
 std::optional<QJsonObject> OutcomeStatus(const search::SearchOutcome& outcome, const QString& settingsLocation)
 {
     using search::KeyTrouble;
@@ -37,9 +44,11 @@ std::optional<QJsonObject> OutcomeStatus(const search::SearchOutcome& outcome, c
         if (failure->cause == search::FailureCause::BadHost)
             blamedSetting = QStringLiteral("ApiHost");
     }
-    if (blamedSetting == QLatin1String("ApiHost") || outcome.keyTrouble != KeyTrouble::None) {
-        // Where to mend it, never the key itself.
+    // What to mend, never the key itself: the host in the settings file, the key in the window's settings.
+    if (blamedSetting == QLatin1String("ApiHost")) {
         status.insert(QStringLiteral("settingsFile"), settingsLocation);
+        status.insert(QStringLiteral("settingsKey"), blamedSetting);
+    } else if (outcome.keyTrouble != KeyTrouble::None) {
         status.insert(QStringLiteral("settingsKey"), blamedSetting);
         status.insert(QStringLiteral("keySet"), outcome.keyTrouble != KeyTrouble::NotSet);
     }

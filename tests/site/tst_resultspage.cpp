@@ -154,11 +154,11 @@ void TestResultsPage::saysWhyASearchFoundNothing_data()
                                 << QStringLiteral("搜索服务 127.0.0.1:8080 的回答中没有完整的搜索结果。");
     QTest::newRow("refused, and no key set")
         << QByteArray()
-        << R"({"kind":"refused",)" + at + R"(,"settingsFile":"/h/quendrix.conf","settingsKey":"AppKey","keySet":false})"
+        << R"({"kind":"refused",)" + at + R"(,"settingsKey":"AppKey","keySet":false})"
         << QStringLiteral("搜索服务 127.0.0.1:8080 拒绝了连接。\n尚未设置应用密钥。设置应用密钥…");
     QTest::newRow("the tool turns the key away")
         << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
-        << QByteArray(R"({"kind":"app-key","settingsFile":"/h/quendrix.conf","settingsKey":"AppKey","keySet":true})")
+        << QByteArray(R"({"kind":"app-key","settingsKey":"AppKey","keySet":true})")
         << QStringLiteral("搜索服务未能完成查询：Invalid app Key\n搜索服务不接受所设的应用密钥。设置应用密钥…");
     QTest::newRow("a malformed host setting, shown as text")
         << QByteArray()

@@ -664,6 +664,9 @@ void TestWindow::settingsDialogChecksWhatIsTyped()
     QTest::keyClick(key, Qt::Key_Return);
     if (!problem.isEmpty()) {
         QVERIFY(saved.isEmpty());
+        QTest::keyClick(key, Qt::Key_Escape);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
         return;
     }
     QCOMPARE(saved.size(), 1);
