@@ -1,6 +1,7 @@
 // How long the results page takes to show 100, 1,000, 100,000 and 400,000 shops (the last near the 64 MiB that an
-// answer may hold): writebody and the layout it causes; and to filter and sort 1,000 of them. Measured inside the
-// page. Needs a display (a virtual one will do: xvfb-run).
+// answer may hold): writebody and the layout it causes; to filter and sort 1,000 of them; and to move the focus
+// from row to row with the keyboard in a list of 100,000. Measured inside the page. Needs a display (a virtual one
+// will do: xvfb-run).
 #include "bridge/ResultsPage.h"
 #include "window/Application.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,6 +68,25 @@ double timeFilterAndSort(QWebEnginePage& page)
         return performance.now() - start; })())"));
 }
 
+// Keyboard moves from row to row, as the list handles an arrow key, each with the layout it causes: 200 down from
+// the first row, then 200 up. The median move and the slowest, in ms.
+std::pair<double, double> rowMoves(QWebEnginePage& page)
+{
+    const double median = timeScript(page, QStringLiteral(R"((function () {
+        moveTo(0);
+        const times = [];
+        for (const key of [...Array(200).fill('ArrowDown'), ...Array(200).fill('ArrowUp')]) {
+            const start = performance.now();
+            document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+            void document.body.offsetHeight;
+            times.push(performance.now() - start);
+        }
+        times.sort((a, b) => a - b);
+        window.slowestMove = times[times.length - 1];
+        return times[times.length / 2]; })())"));
+    return {median, timeScript(page, QStringLiteral("window.slowestMove"))};
+}
+
 double timeScript(QWebEnginePage& page, const QString& script)
 {
     QEventLoop loop;
@@ -107,6 +128,14 @@ int main(int argc, char* argv[])
             std::sort(filtering.begin(), filtering.end());
             std::printf("filter, sort and clear 1,000 shops: median %6.1f ms, best %6.1f ms (under 30 ms wanted)\n",
                         filtering[filtering.size() / 2], filtering.front());
+        }
+        if (count == 100000) {
+            for (int round = 0; round < Rounds; ++round) {
+                const auto [median, slowest] = rowMoves(*view.page());
+                std::printf("row to row by key among 100,000 shops: median %5.2f ms, slowest of 400 %5.2f ms "
+                            "(each under 16 ms wanted)\n",
+                            median, slowest);
+            }
         }
     }
     return 0;

@@ -12,17 +12,20 @@
 #include "window/CreditListDelegate.h"
 #include "window/CreditWords.h"
 #include "window/FileDialogs.h"
+#include "window/ListExport.h"
 #include "window/MessageBoxes.h"
+#include "window/OneLineText.h"
 #include "window/SettingsDialog.h"
 #include "window/WindowPlacement.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -51,7 +54,7 @@ settings::AppSettings checked(settings::AppSettings settings)
 {
     if (!settings.search.endpoint())
         window::ShowErrorBox(
-            QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果")
+            QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果。")
                 .arg(settings::UserSettingsFile(), search::Printable(settings.search.apiHost)));
     return settings;
 }
@@ -115,6 +118,12 @@ void TForm1::wireControls()
     new skin::HoverBlend(m_ui->m_soso,
                          [this](qreal hotness) { m_ui->m_soso->setStyleSheet(buttonFace(bsSkinData1, hotness)); });
     m_ui->m_key->installEventFilter(this);
+    m_ui->m_key->setValidator(new window::OneLineText(m_ui->m_key));
+    // Ctrl+F reaches the list's filter from every control, the results page included.
+    auto* find = new QAction(this);
+    find->setShortcut(QKeySequence::Find);
+    addAction(find);
+    connect(find, &QAction::triggered, this, &TForm1::focusFilter);
 
     auto* page = new bridge::ResultsPage(m_resultsPage, m_ui->m_web);
     m_ui->m_web->setPage(page);
@@ -132,7 +141,8 @@ void TForm1::wireControls()
                 m_ui->m_web->setUrl(m_resultsPage);
         },
         Qt::QueuedConnection);
-    connect(page, &bridge::ResultsPage::settingsRequested, this, &TForm1::openSettings, Qt::QueuedConnection);
+    connect(page, &bridge::ResultsPage::cued, this, &TForm1::m_webCued, Qt::QueuedConnection);
+    connect(page, &bridge::ResultsPage::linkNotOpened, this, &TForm1::m_webLinkNotOpened);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::warnAboutAnOpenKeyFile);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::searchRunFinished);
     // The page copies links and names, and saves its list through a download that the window places.
@@ -148,8 +158,10 @@ run::RunHooks TForm1::runHooks()
             IdHTTP1.start(query, std::move(stop), &m_runner, std::move(done));
         },
         [this](const QByteArray& text, std::function<void(bool)> done) {
-            m_shownKeyword = m_readKeyword;
+            m_shownKeyword = m_readQuery.keyword;
             bridge::CallWriteBody(*m_ui->m_web->page(), text, std::move(done));
+            // Calls reach the page in order: the list learns which search it answers right after the text.
+            bridge::CallWriteStatus(*m_ui->m_web->page(), run::QueryStatus(m_readQuery));
         },
         [this](const QJsonObject& status) { bridge::CallWriteStatus(*m_ui->m_web->page(), status); },
         [] { window::ShowMessage(FailureMessage); },
@@ -225,13 +237,9 @@ void TForm1::m_webDownloadRequested(QWebEngineDownloadRequest* download)
 {
     if (download->page() != m_ui->m_web->page())
         return;
-    // Named after the search and the day; characters that a file name cannot hold become "_".
-    static const QRegularExpression unfit(QStringLiteral(R"([\\/:*?"<>|\x00-\x1F])"));
-    const QString keyword =
-        m_shownKeyword.isEmpty() ? QStringLiteral("全部") : QString(m_shownKeyword).replace(unfit, QStringLiteral("_"));
-    const QString name = QStringLiteral("淘宝店铺-%1-%2.csv").arg(keyword, QDate::currentDate().toString(Qt::ISODate));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
+    const QString name = window::SuggestedCsvName(m_shownKeyword, QDate::currentDate());
     const QString path = window::AskSaveCsvPath(this, QDir(folder).filePath(name));
     if (path.isEmpty()) {
         download->cancel();
@@ -240,7 +248,38 @@ void TForm1::m_webDownloadRequested(QWebEngineDownloadRequest* download)
     const QFileInfo target(path);
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
+        const bool saved = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
+        const QString where =
+            QDir::toNativeSeparators(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+        tellThePage(saved ? run::ExportedStatus(where) : run::NotExportedStatus(window::ExportFailureWords(*download)));
+    });
     download->accept();
+}
+
+void TForm1::m_webCued(bridge::ResultsPage::Cue cue)
+{
+    switch (cue) {
+    case bridge::ResultsPage::Cue::Settings:
+        openSettings();
+        break;
+    case bridge::ResultsPage::Cue::Cancel:
+        m_runner.cancel();
+        break;
+    }
+}
+
+// Without a program to open it, the link is put where the user can paste it.
+void TForm1::m_webLinkNotOpened(const QUrl& url)
+{
+    QGuiApplication::clipboard()->setText(url.toString());
+    tellThePage(run::MessageStatus(QStringLiteral("没有可以打开链接的浏览器，链接已复制。")));
+}
+
+void TForm1::focusFilter()
+{
+    m_ui->m_web->setFocus(Qt::ShortcutFocusReason);
+    m_ui->m_web->page()->runJavaScript(QStringLiteral("typeof focusFilter === 'function' && focusFilter()"));
 }
 
 void TForm1::m_sosoClick()
@@ -284,13 +323,13 @@ std::optional<QString> TForm1::saveSettings(const window::SettingsChoice& choice
     }
     IdHTTP1.setSettings(m_settings.search);
     if (!notice.isEmpty())
-        tellThePage(notice);
+        tellThePage(run::NoticeStatus(notice));
     return std::nullopt;
 }
 
-void TForm1::tellThePage(const QString& notice)
+void TForm1::tellThePage(const QJsonObject& status)
 {
-    bridge::CallWriteStatus(*m_ui->m_web->page(), run::NoticeStatus(notice));
+    bridge::CallWriteStatus(*m_ui->m_web->page(), status);
 }
 
 // Once per run of the program: a key still works from a file that others can read, and the page says so.
@@ -299,8 +338,8 @@ void TForm1::warnAboutAnOpenKeyFile()
     if (m_keyFileWarned || !m_settings.keyFileOpen())
         return;
     m_keyFileWarned = true;
-    tellThePage(
-        QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(m_settings.keyFile));
+    tellThePage(run::NoticeStatus(
+        QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(m_settings.keyFile)));
 }
 
 // Reads the inputs as they stand; a lowest level above the highest is exchanged in the selectors themselves.
@@ -312,8 +351,8 @@ search::ShopQuery TForm1::readInputs()
         m_ui->m_sr->setCurrentIndex(lowest);
         m_ui->m_er->setCurrentIndex(highest);
     }
-    m_readKeyword = m_ui->m_key->text();
-    return {m_readKeyword, m_ui->m_mall->isChecked(), lowest, highest};
+    m_readQuery = {m_ui->m_key->text(), m_ui->m_mall->isChecked(), lowest, highest};
+    return m_readQuery;
 }
 
 // The page shows the busy-but-usable cursor while a search is under way.

@@ -53,6 +53,9 @@ private:
     void m_webDocumentComplete(bool ok);
     void m_webProcessEnded();
     void m_webDownloadRequested(QWebEngineDownloadRequest* download);
+    void m_webCued(bridge::ResultsPage::Cue cue);
+    void m_webLinkNotOpened(const QUrl& url);
+    void focusFilter();
     search::ShopQuery readInputs();
     run::RunHooks runHooks();
     void setBusy(bool busy);
@@ -61,7 +64,7 @@ private:
     void fillCreditSelectors();
     void addSettingsToTheMenu();
     std::optional<QString> saveSettings(const window::SettingsChoice& choice);
-    void tellThePage(const QString& notice);
+    void tellThePage(const QJsonObject& status);
     void warnAboutAnOpenKeyFile();
 
     const QScopedPointer<Ui::TForm1> m_ui;
@@ -75,8 +78,8 @@ private:
     run::SearchRunner m_runner;
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
 
-    bool m_loadUnderway = false;  // a document load has started and not yet been answered by a run
-    QString m_readKeyword;        // the keyword of the run last started
-    QString m_shownKeyword;       // the keyword of the results the page shows, which names a saved list
-    bool m_keyFileWarned = false; // the page has said once that the key's file is open to other accounts
+    bool m_loadUnderway = false;   // a document load has started and not yet been answered by a run
+    search::ShopQuery m_readQuery; // the inputs of the run last started
+    QString m_shownKeyword;        // the keyword of the results the page shows, which names a saved list
+    bool m_keyFileWarned = false;  // the page has said once that the key's file is open to other accounts
 };

@@ -5,23 +5,41 @@
 namespace bridge {
 namespace {
 
+OpenUrlHook& openUrlHook()
+{
+    static OpenUrlHook hook;
+    return hook;
+}
+
 // Stands in for a new window that a link with target=_blank asks for: hands the address to the desktop.
 class ExternalLinkPage : public QWebEnginePage
 {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    explicit ExternalLinkPage(ResultsPage* opener)
+        : QWebEnginePage(opener->profile(), opener)
+        , m_opener(opener)
+    {
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
         if (ResultsPage::OpensExternally(url))
-            QDesktopServices::openUrl(url);
+            m_opener->openExternally(url);
         deleteLater();
         return false;
     }
+
+private:
+    ResultsPage* m_opener;
 };
 
 } // namespace
+
+void SetOpenUrlHook(OpenUrlHook hook)
+{
+    openUrlHook() = std::move(hook);
+}
 
 bool ResultsPage::OpensExternally(const QUrl& url)
 {
@@ -40,25 +58,38 @@ bool ResultsPage::isOwn(const QUrl& url) const
     return url.scheme() == m_home.scheme() && url.host() == m_home.host() && url.path().startsWith(folder);
 }
 
+void ResultsPage::openExternally(const QUrl& url)
+{
+    const bool opened = openUrlHook() ? openUrlHook()(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        emit linkNotOpened(url);
+}
+
 bool ResultsPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    if (isMainFrame && url == m_home.resolved(QUrl(QStringLiteral("settings")))) {
-        m_refused = true;
-        emit settingsRequested();
-        return false;
+    static const std::pair<QString, Cue> cues[] = {
+        {QStringLiteral("settings"), Cue::Settings},
+        {QStringLiteral("cancel"), Cue::Cancel},
+    };
+    for (const auto& [name, cue] : cues) {
+        if (isMainFrame && url == m_home.resolved(QUrl(name))) {
+            m_refused = true;
+            emit cued(cue);
+            return false;
+        }
     }
     if (isMainFrame)
         m_refused = !isOwn(url);
     if (isOwn(url) || (!isMainFrame && url.scheme() == QLatin1String("about")))
         return true;
     if (OpensExternally(url))
-        QDesktopServices::openUrl(url);
+        openExternally(url);
     return false;
 }
 
 QWebEnginePage* ResultsPage::createWindow(WebWindowType)
 {
-    return new ExternalLinkPage(profile(), this);
+    return new ExternalLinkPage(this);
 }
 
 } // namespace bridge

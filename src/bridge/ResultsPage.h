@@ -2,6 +2,8 @@
 
 #include <QUrl>
 #include <QWebEnginePage>
+
+#include <functional>
 #include <utility>
 
 namespace bridge {
@@ -9,13 +11,21 @@ namespace bridge {
 // The built-in address of the results page, bundled with the program.
 inline const QUrl ResultsPageAddress{QStringLiteral("qrc:/soft/qorvel/index.html")};
 
+// Hands a web address to the desktop; false when no program can open it. A test sets a hook that answers
+// instead.
+using OpenUrlHook = std::function<bool(const QUrl& url)>;
+void SetOpenUrlHook(OpenUrlHook hook);
+
 // The page of the results view. It shows only its own folder (the folder of the page it was made for); a link to
-// the web opens in the desktop's browser, and no other address is ever shown in the window. The one address
-// "settings" beside the page is the page's way to ask for the window's settings.
+// the web opens in the desktop's browser, and no other address is ever shown in the window. A few addresses
+// beside the page ("settings", "cancel") are the page's cues to the window.
 class ResultsPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
+    enum class Cue { Settings, Cancel };
+    Q_ENUM(Cue)
+
     ResultsPage(const QUrl& home, QObject* parent);
 
     const QUrl& home() const { return m_home; }
@@ -24,10 +34,13 @@ public:
     static bool OpensExternally(const QUrl& url);
     // True once after a navigation of the whole page was refused: the load that ends with it completes nothing.
     bool takeRefusal() { return std::exchange(m_refused, false); }
+    // Opens a web address in the desktop's browser, or says that none could.
+    void openExternally(const QUrl& url);
 
 signals:
-    // The page asked for the window's settings, by going to "settings" in its own folder.
-    void settingsRequested();
+    void cued(bridge::ResultsPage::Cue cue);
+    // No program could open the link.
+    void linkNotOpened(const QUrl& url);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

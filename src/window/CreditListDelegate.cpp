@@ -14,6 +14,9 @@ void CreditListDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
     QStyledItemDelegate::initStyleOption(option, index);
     option->decorationSize =
         BadgeList::BadgeSize.scaled(QSize(BadgeList::BadgeSize.width(), RowHeight), Qt::KeepAspectRatio);
+    // The row's highlight is the one mark of the current item; the style's focus box around the empty text
+    // beside the badges would be a second.
+    option->state &= ~QStyle::State_HasFocus;
 }
 
 } // namespace window

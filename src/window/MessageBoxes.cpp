@@ -42,7 +42,8 @@ void ShowMessage(const QString& text)
 
 void ShowErrorBox(QString text)
 {
-    if (!text.isEmpty() && text.back() > u'.')
+    // A sentence that already ends in a Chinese full stop keeps it alone.
+    if (!text.isEmpty() && text.back() > u'.' && text.back() != u'。')
         text += u'.';
     exec(QMessageBox::Critical, text);
 }

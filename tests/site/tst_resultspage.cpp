@@ -21,6 +21,7 @@ const QString ShownState = QStringLiteral(R"((function () {
     return JSON.stringify({
         summary: document.getElementById('summary').textContent,
         note: document.getElementById('note').hidden ? '' : document.getElementById('note').textContent,
+        none: !document.getElementById('none').hidden,
         titles: rows.map(row => row.querySelector('.title').textContent),
         links: rows.map(row => row.querySelector('a.title') ? row.querySelector('a.title').href : ''),
         badges: rows.map(row => row.querySelector('.badge').className),
@@ -56,6 +57,15 @@ private slots:
     void writesCsvThatSpreadsheetsRead_data();
     void writesCsvThatSpreadsheetsRead();
     void takesAHugeAnswerInTime();
+    void countsInOneLine_data();
+    void countsInOneLine();
+    void saysWhichSearchTheListAnswers_data();
+    void saysWhichSearchTheListAnswers();
+    void readsOddShops();
+    void movesThroughTheListWithKeys_data();
+    void movesThroughTheListWithKeys();
+    void offersARowsActionsInItsMenu();
+    void staysSteadyUnderThePointer();
 
 private:
     QJsonObject show(const QByteArray& text);
@@ -88,7 +98,7 @@ void TestResultsPage::showsShops()
         R"({"shop_title":"<img src=x onerror=\"window.hostileScriptRan=true\">","click_url":"https://x.test/a","seller_credit":"7","shop_type":"C"},)"
         R"({"shop_title":"无等级","seller_credit":"abc"})",
         "4"));
-    QCOMPARE(shown.value(QLatin1String("summary")).toString(), QStringLiteral("共找到 4 家店铺"));
+    QCOMPARE(shown.value(QLatin1String("summary")).toString(), QStringLiteral("共 4 家店铺"));
     QCOMPARE(shown.value(QLatin1String("note")).toString(), QString());
     QCOMPARE(shown.value(QLatin1String("titles")).toVariant().toStringList(),
              (QStringList{QStringLiteral("江南旗舰店"), QStringLiteral("小铺"),
@@ -114,6 +124,9 @@ void TestResultsPage::showsPlainLines_data()
     QTest::newRow("empty text") << QByteArray() << QStringLiteral("未能取得卖家店铺，请稍后再试。");
     QTest::newRow("error from the tool") << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
                                          << QStringLiteral("搜索服务未能完成查询：Invalid app Key");
+    QTest::newRow("the tool's own Chinese words before its code words")
+        << QByteArray(R"({"error_response":{"code":15,"msg":"Remote service error","sub_msg":"店铺服务暂不可用"}})")
+        << QStringLiteral("搜索服务未能完成查询：店铺服务暂不可用");
     QTest::newRow("no shops found") << QByteArray(R"({"taobaoke_shops_get_response":{"total_results":0}})")
                                     << QStringLiteral("没有找到符合条件的店铺。");
     QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << unreadable;
@@ -153,8 +166,7 @@ void TestResultsPage::saysWhyASearchFoundNothing_data()
     QTest::newRow("no payload") << QByteArray() << R"({"kind":"no-payload",)" + at + "}"
                                 << QStringLiteral("搜索服务 127.0.0.1:8080 的回答中没有完整的搜索结果。");
     QTest::newRow("refused, and no key set")
-        << QByteArray()
-        << R"({"kind":"refused",)" + at + R"(,"settingsKey":"AppKey","keySet":false})"
+        << QByteArray() << R"({"kind":"refused",)" + at + R"(,"settingsKey":"AppKey","keySet":false})"
         << QStringLiteral("搜索服务 127.0.0.1:8080 拒绝了连接。\n尚未设置应用密钥。设置应用密钥…");
     QTest::newRow("the tool turns the key away")
         << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
@@ -186,17 +198,24 @@ void TestResultsPage::saysWhyASearchFoundNothing()
 
 void TestResultsPage::showsASearchUnderWayAndItsCancelling()
 {
-    const QString status = QStringLiteral("document.getElementById('status').hidden ? '' : "
-                                          "document.getElementById('status').textContent");
+    const QString strip = QStringLiteral("document.getElementById('searching').hidden ? '' : "
+                                         "document.getElementById('searching').textContent");
+    const QString message = QStringLiteral("document.getElementById('message').classList.contains('shown') ? "
+                                           "document.getElementById('message').textContent : ''");
     show(shopsJson(R"({"shop_title":"earlier","seller_credit":"3"})", "1"));
+    const QString firstRowTop = QStringLiteral("document.querySelector('#shops > li').getBoundingClientRect().top");
+    const double top = RunPageScript(*m_view.page(), firstRowTop).toDouble();
     bridge::CallWriteStatus(*m_view.page(), run::SearchingStatus());
-    QTRY_COMPARE(RunPageScript(*m_view.page(), status).toString(), QStringLiteral("正在搜索……"));
+    QTRY_COMPARE(RunPageScript(*m_view.page(), strip).toString(), QStringLiteral("正在搜索…… 取消"));
+    // Over the page: the rows stay where they were.
+    QCOMPARE(RunPageScript(*m_view.page(), firstRowTop).toDouble(), top);
     bridge::CallWriteStatus(*m_view.page(), run::CancelledStatus());
-    QTRY_COMPARE(RunPageScript(*m_view.page(), status).toString(), QStringLiteral("搜索已取消。"));
-    // The next results take the line away.
+    QTRY_COMPARE(RunPageScript(*m_view.page(), message).toString(), QStringLiteral("搜索已取消。"));
+    QCOMPARE(RunPageScript(*m_view.page(), strip).toString(), QString());
     QCOMPARE(show(shopsJson("", "0")).value(QLatin1String("note")).toString(),
              QStringLiteral("没有找到符合条件的店铺。"));
-    QCOMPARE(RunPageScript(*m_view.page(), status).toString(), QString());
+    // A message fades by itself.
+    QTRY_COMPARE_WITH_TIMEOUT(RunPageScript(*m_view.page(), message).toString(), QString(), 5000);
 }
 
 void TestResultsPage::reachesItsOwnBadgePictures()
@@ -260,7 +279,7 @@ void TestResultsPage::narrowsAndSortsTheList_data()
     QTest::addColumn<QString>("actions"); // script run on the page after the shops are shown
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QStringList>("titles");
-    const QString all = QStringLiteral("共找到 6 家店铺");
+    const QString all = QStringLiteral("共 6 家店铺");
     QTest::newRow("the answer's order") << QString() << all
                                         << titles({"江南鞋店", "北京书店", "Apple 江南", "上海茶庄", "江南茶庄",
                                                    "apple 小铺"});
@@ -285,6 +304,8 @@ void TestResultsPage::narrowsAndSortsTheList_data()
                                      << titles({"北京书店", "上海茶庄"});
     QTest::newRow("filter, kind and sort together") << QStringLiteral("setFilter('茶'); toggle(3); setSort('name')")
                                                     << QStringLiteral("显示 1 / 6 家店铺") << titles({"江南茶庄"});
+    QTest::newRow("a filter and a toggle that leave no row")
+        << QStringLiteral("setFilter('江南'); toggle(2)") << QStringLiteral("显示 0 / 6 家店铺") << QStringList();
     QTest::newRow("Escape in the filter box clears it")
         << QStringLiteral("setFilter('江南'); document.getElementById('filter').dispatchEvent("
                           "new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}))")
@@ -308,6 +329,8 @@ void TestResultsPage::narrowsAndSortsTheList()
         QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
     QCOMPARE(shown.value(QLatin1String("summary")).toString(), summary);
     QCOMPARE(shown.value(QLatin1String("titles")).toVariant().toStringList(), titles);
+    // "没有符合筛选条件的店铺。" stands in the list exactly when the narrowing leaves nothing.
+    QCOMPARE(shown.value(QLatin1String("none")).toBool(), titles.isEmpty());
     // A new search starts with everything shown again.
     QCOMPARE(show(SixShops).value(QLatin1String("titles")).toArray().size(), 6);
 }
@@ -350,6 +373,10 @@ void TestResultsPage::writesCsvThatSpreadsheetsRead_data()
     QTest::newRow("a leading +") << QStringLiteral("+1") << QStringLiteral("'+1");
     QTest::newRow("a leading -") << QStringLiteral("-1") << QStringLiteral("'-1");
     QTest::newRow("a leading @") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
+    QTest::newRow("a leading Tab") << QStringLiteral("\t=1") << QStringLiteral("'\t=1");
+    QTest::newRow("a leading carriage return") << QStringLiteral("\r=1") << QStringLiteral("\"'\r=1\"");
+    QTest::newRow("a leading NUL") << QChar(0) + QStringLiteral("=1")
+                                   << QStringLiteral("'") + QChar(0) + QStringLiteral("=1");
     QTest::newRow("an emoji") << QStringLiteral("店\U0001F600") << QStringLiteral("店\U0001F600");
     QTest::newRow("empty") << QString() << QString();
 }
@@ -380,9 +407,221 @@ void TestResultsPage::takesAHugeAnswerInTime()
                  QByteArray::number(i % 20 + 1) + R"("},)";
     shops.chop(1);
     const QJsonObject shown = show(shopsJson(shops, "100000"));
-    QCOMPARE(shown.value(QLatin1String("summary")).toString(), QStringLiteral("共找到 100000 家店铺"));
+    QCOMPARE(shown.value(QLatin1String("summary")).toString(), QStringLiteral("共 100000 家店铺"));
     QVERIFY(shown.value(QLatin1String("titles")).toArray().size() < 100);
     QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("csvText().split('\\r\\n').length")).toInt(), 100002);
+}
+
+void TestResultsPage::countsInOneLine_data()
+{
+    QTest::addColumn<QByteArray>("total");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("the service's total and the rows agree") << QByteArray("2") << QStringLiteral("共 2 家店铺");
+    QTest::newRow("the service found more than it listed")
+        << QByteArray("1234") << QStringLiteral("共找到 1234 家店铺，列出 2 家");
+    QTest::newRow("no total given") << QByteArray("{}") << QStringLiteral("共 2 家店铺");
+}
+
+void TestResultsPage::countsInOneLine()
+{
+    QFETCH(QByteArray, total);
+    const QJsonObject shown =
+        show(shopsJson(R"({"shop_title":"甲","seller_credit":"3"},{"shop_title":"乙","seller_credit":"4"})", total));
+    QTEST(shown.value(QLatin1String("summary")).toString(), "summary");
+}
+
+void TestResultsPage::saysWhichSearchTheListAnswers_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a keyword, mall shops only")
+        << QByteArray(R"({"kind":"query","keyword":"江南","lowest":5,"highest":20,"mallOnly":true})")
+        << QStringLiteral("关键字：江南，5个红心 至 5个金冠，仅商城");
+    QTest::newRow("every category") << QByteArray(R"({"kind":"query","keyword":"","lowest":1,"highest":11})")
+                                    << QStringLiteral("关键字：全部，1个红心 至 1个蓝冠");
+    QTest::newRow("markup in the keyword stays text")
+        << QByteArray(R"({"kind":"query","keyword":"<b>鞋</b>","lowest":6,"highest":6,"mallOnly":false})")
+        << QStringLiteral("关键字：<b>鞋</b>，1个蓝钻 至 1个蓝钻");
+}
+
+void TestResultsPage::saysWhichSearchTheListAnswers()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QString, line);
+    show(SixShops);
+    bridge::CallWriteStatus(*m_view.page(), QJsonDocument::fromJson(status).object());
+    const QString query = QStringLiteral("document.getElementById('query').textContent");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), query).toString(), line);
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.querySelectorAll('#query *').length")).toInt(), 0);
+    // The next results wait for their own line.
+    show(SixShops);
+    QCOMPARE(RunPageScript(*m_view.page(), query).toString(), QString());
+}
+
+void TestResultsPage::readsOddShops()
+{
+    // Fields that are objects or arrays, one that says it is its own text, a nesting thousands deep, an empty name:
+    // each shop shows what can be read of it, and the shops around them are shown as usual.
+    const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+    const QJsonObject shown = show(shopsJson(
+        R"({"shop_title":"前","seller_credit":"3"},)"
+        R"({"shop_title":{"toString":1},"seller_credit":{"valueOf":2,"toString":3},"click_url":["http://a.test"]},)"
+        R"({"shop_title":[1,2],"seller_credit":)" +
+            deep +
+            R"(},)"
+            R"({"shop_title":"","seller_credit":"16","shop_type":{"B":1}},)"
+            R"({"shop_title":12345,"seller_credit":7},)"
+            R"({"shop_title":"后","seller_credit":"3"})",
+        "6"));
+    QCOMPARE(shown.value(QLatin1String("titles")).toVariant().toStringList(),
+             (QStringList{QStringLiteral("前"), QStringLiteral("（无店名）"), QStringLiteral("（无店名）"),
+                          QStringLiteral("（无店名）"), QStringLiteral("12345"), QStringLiteral("后")}));
+    QCOMPARE(shown.value(QLatin1String("badges")).toVariant().toStringList(),
+             (QStringList{QStringLiteral("badge kind0 count3"), QStringLiteral("badge"), QStringLiteral("badge"),
+                          QStringLiteral("badge kind3 count1"), QStringLiteral("badge kind1 count2"),
+                          QStringLiteral("badge kind0 count3")}));
+    QCOMPARE(shown.value(QLatin1String("summary")).toString(), QStringLiteral("共 6 家店铺"));
+}
+
+namespace {
+
+// Where the focus is inside the page: "row N" for the list's row at position N (and whether it is in view,
+// below the count line), a button's spoken name, or the focused element's id.
+const QString FocusPlace = QStringLiteral(R"((function () {
+    const focus = document.activeElement;
+    const row = focus && focus.closest ? focus.closest('.shop') : null;
+    if (row && focus === row) {
+        const box = row.getBoundingClientRect();
+        const head = document.getElementById('head').getBoundingClientRect();
+        const inView = box.top >= head.bottom - 1 && box.bottom <= window.innerHeight + 1;
+        return `row ${row.dataset.position} of ${row.getAttribute('aria-setsize')}` +
+               ` at ${row.getAttribute('aria-posinset')}${inView ? '' : ' (out of view)'}`;
+    }
+    if (row)
+        return focus.getAttribute('aria-label');
+    return focus && focus.id ? focus.id : focus ? focus.tagName : '';
+})())");
+
+QByteArray manyShops(int count)
+{
+    QByteArray shops;
+    for (int i = 0; i < count; ++i)
+        shops += R"({"shop_title":"店)" + QByteArray::number(i) + R"(","click_url":"http://a.test/)" +
+                 QByteArray::number(i) + R"(","seller_credit":")" + QByteArray::number(i % 20 + 1) + R"("},)";
+    shops.chop(1);
+    return shopsJson(shops, QByteArray::number(count));
+}
+
+} // namespace
+
+void TestResultsPage::movesThroughTheListWithKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("place");
+    const int down = Qt::Key_Down, up = Qt::Key_Up, home = Qt::Key_Home, end = Qt::Key_End;
+    const int pageDown = Qt::Key_PageDown, right = Qt::Key_Right, left = Qt::Key_Left, tab = Qt::Key_Tab;
+    QTest::newRow("the first row takes the focus") << QList<int>{} << QStringLiteral("row 0 of 1000 at 1");
+    QTest::newRow("Down twice") << QList<int>{down, down} << QStringLiteral("row 2 of 1000 at 3");
+    QTest::newRow("Up at the top stays") << QList<int>{up} << QStringLiteral("row 0 of 1000 at 1");
+    QTest::newRow("End, far beyond the rows drawn") << QList<int>{end} << QStringLiteral("row 999 of 1000 at 1000");
+    QTest::newRow("End, then Home") << QList<int>{end, home} << QStringLiteral("row 0 of 1000 at 1");
+    // %1 and %2: two pages less one row, as a position and as a place ("at").
+    QTest::newRow("Page Down twice, then Up")
+        << QList<int>{pageDown, pageDown, up} << QStringLiteral("row %1 of 1000 at %2");
+    QTest::newRow("Down past the view") << QList<int>(30, down) << QStringLiteral("row 30 of 1000 at 31");
+    QTest::newRow("Right reaches the row's first button") << QList<int>{down, right} << QStringLiteral("复制链接：店1");
+    QTest::newRow("Right twice, its second") << QList<int>{right, right} << QStringLiteral("复制店名：店0");
+    QTest::newRow("Left goes back to the row")
+        << QList<int>{right, right, left, left} << QStringLiteral("row 0 of 1000 at 1");
+    QTest::newRow("Tab leaves the list in one step") << QList<int>{down, tab} << QStringLiteral("BODY");
+}
+
+void TestResultsPage::movesThroughTheListWithKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, place);
+    show(manyShops(1000));
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    // The list is one Tab stop: from the export button, Tab goes past the toggles' row into it.
+    RunPageScript(*m_view.page(), QStringLiteral("document.querySelector('#kinds .toggle:last-child').focus()"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Tab);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), FocusPlace).toString(), QStringLiteral("row 0 of 1000 at 1"));
+    for (const int key : keys)
+        QTest::keyClick(m_view.focusProxy(), Qt::Key(key));
+    if (place.contains(u'%')) {
+        const int page = RunPageScript(*m_view.page(), QStringLiteral("rowsPerPage()")).toInt();
+        QVERIFY(page > 5);
+        place = place.arg(2 * page - 1).arg(2 * page);
+    }
+    // Each key is handled before the next script runs: the page answers in order.
+    QTRY_COMPARE(RunPageScript(*m_view.page(), FocusPlace).toString(), place);
+}
+
+void TestResultsPage::offersARowsActionsInItsMenu()
+{
+    m_view.page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    show(manyShops(3));
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    RunPageScript(*m_view.page(), QStringLiteral("document.querySelector('#shops > li[data-position=\"1\"]').focus()"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Menu);
+    const QString items =
+        QStringLiteral("[...document.querySelectorAll('.rowmenu .menuitem')].map(item => item.textContent).join()");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QStringLiteral("打开链接,复制链接,复制店名"));
+    const QString focused = QStringLiteral("document.activeElement.textContent");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), focused).toString(), QStringLiteral("打开链接"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Down);
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Down);
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Return);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("店1"));
+    // The menu is gone and the row has the focus again; Escape closes a menu without doing anything.
+    QCOMPARE(RunPageScript(*m_view.page(), items).toString(), QString());
+    QCOMPARE(RunPageScript(*m_view.page(), FocusPlace).toString(), QStringLiteral("row 1 of 3 at 2"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Menu);
+    QTRY_VERIFY(!RunPageScript(*m_view.page(), items).toString().isEmpty());
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QString());
+    QCOMPARE(RunPageScript(*m_view.page(), FocusPlace).toString(), QStringLiteral("row 1 of 3 at 2"));
+}
+
+void TestResultsPage::staysSteadyUnderThePointer()
+{
+    show(manyShops(100));
+    // Scrolled, the count line lies over the rows, and a point on it is the count line, not a shop.
+    const QString hit = QStringLiteral(R"((function (scroll) {
+        window.scrollTo(0, scroll);
+        drawRows();
+        const head = document.getElementById('summary').getBoundingClientRect();
+        const onHead = document.elementFromPoint(head.left + 40, head.top + head.height / 2);
+        const row = document.querySelector('#shops > li:nth-child(8)');
+        let blank = null;
+        if (row) {
+            const box = row.getBoundingClientRect();
+            const title = row.querySelector('.title').getBoundingClientRect();
+            blank = document.elementFromPoint((title.right + box.right) / 2 - 40, box.top + box.height / 2);
+        }
+        const toggles = [...document.querySelectorAll('#kinds .toggle')];
+        return JSON.stringify({ head: onHead.closest('#head') !== null, blankIsLink: blank !== null && blank.closest('a') !== null,
+                                widths: toggles.map(t => t.offsetWidth), hints: toggles.map(t => t.title) });
+    }))");
+    const QJsonObject scrolled =
+        QJsonDocument::fromJson(RunPageScript(*m_view.page(), hit + QStringLiteral("(400)")).toString().toUtf8())
+            .object();
+    QVERIFY(scrolled.value(QLatin1String("head")).toBool());
+    // Only the name is a link, not the blank rest of its row.
+    QVERIFY(!scrolled.value(QLatin1String("blankIsLink")).toBool());
+    QCOMPARE(scrolled.value(QLatin1String("hints")).toVariant().toStringList(),
+             (QStringList{QStringLiteral("红心（1–5 级）"), QStringLiteral("蓝钻（6–10 级）"),
+                          QStringLiteral("蓝冠（11–15 级）"), QStringLiteral("金冠（16–20 级）"),
+                          QStringLiteral("商城店铺")}));
+    // The toggles keep their widths whatever their counts (here all of them drop to none).
+    RunPageScript(*m_view.page(), QStringLiteral("const f = document.getElementById('filter'); f.value = 'zzz';"
+                                                 "f.dispatchEvent(new Event('input'))"));
+    const QJsonObject narrowed =
+        QJsonDocument::fromJson(RunPageScript(*m_view.page(), hit + QStringLiteral("(0)")).toString().toUtf8())
+            .object();
+    QCOMPARE(narrowed.value(QLatin1String("widths")), scrolled.value(QLatin1String("widths")));
 }
 
 int main(int argc, char* argv[])

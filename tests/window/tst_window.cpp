@@ -1,12 +1,14 @@
 #include "PageScript.h"
 #include "ScriptedServer.h"
 #include "Unit1.h"
+#include "bridge/ResultsPage.h"
 #include "settings/AppSettings.h"
 #include "skin/CaptionButton.h"
 #include "skin/SkinFrame.h"
 #include "window/Application.h"
 #include "window/BadgeList.h"
 #include "window/FileDialogs.h"
+#include "window/ListExport.h"
 #include "window/MessageBoxes.h"
 #include "window/SettingsDialog.h"
 #include "window/WindowPlacement.h"
@@ -14,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -107,6 +110,11 @@ private slots:
     void savesTheKeyFromTheSettingsDialog_data();
     void savesTheKeyFromTheSettingsDialog();
     void warnsOnceAboutAKeyFileOthersCanRead();
+    void suggestsAFileNameThatFits_data();
+    void suggestsAFileNameThatFits();
+    void keysReachTheListFromEveryControl();
+    void saysWhenNoBrowserOpensALink();
+    void searchesWhatTheKeywordBoxShows();
 
 private:
     // A window on a page, after its first, automatic search.
@@ -378,6 +386,7 @@ void TestWindow::reportsAMalformedHostSetting()
     QVERIFY(form);
     QCOMPARE(m_boxes.size(), 1);
     QVERIFY(m_boxes.first().text.contains(QStringLiteral("“no host:x”")));
+    QVERIFY(m_boxes.first().text.endsWith(QStringLiteral("改正之前搜索不会有结果。")));
     QVERIFY(m_boxes.first().text.contains(settings.fileName()));
     auto* page = form->findChild<QWebEngineView*>()->page();
     QTRY_COMPARE(RunPageScript(*page, QStringLiteral("window.statuses.join()")).toString(), QStringLiteral("bad-host"));
@@ -508,6 +517,14 @@ void TestWindow::savesTheListAsCsv()
     auto* page = form->findChild<QWebEngineView*>()->page();
     RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
     QTRY_VERIFY(QFile(saved).size() > 0);
+    // Each saving says how it ended; a folder that cannot hold the file (its parent is a file) is no success.
+    const QString message = QStringLiteral("document.getElementById('message').textContent");
+    QTRY_COMPARE(RunPageScript(*page, message).toString(),
+                 QStringLiteral("已导出 2 家店铺到 %1。").arg(QDir::toNativeSeparators(saved)));
+    window::SetSaveFileHook([&](const QString&) { return saved + QStringLiteral("/under-a-file/shops.csv"); });
+    RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
+    QTRY_VERIFY(RunPageScript(*page, message).toString().startsWith(QStringLiteral("未能导出：")));
+    QVERIFY(RunPageScript(*page, message).toString().endsWith(QStringLiteral("。")));
     window::SetSaveFileHook({});
 
     QVERIFY2(QFileInfo(suggested).fileName().startsWith(QStringLiteral("淘宝店铺-江南_鞋-")), qPrintable(suggested));
@@ -586,6 +603,7 @@ void TestWindow::reportsErrorsThatEscapeHandlers_data()
     QTest::newRow("an ending full stop stays") << QStringLiteral("broken.") << QStringLiteral("broken.");
     QTest::newRow("an exclamation mark sorts before it") << QStringLiteral("broken!") << QStringLiteral("broken!");
     QTest::newRow("Chinese text") << QStringLiteral("出错了") << QStringLiteral("出错了.");
+    QTest::newRow("a Chinese full stop stays alone") << QStringLiteral("出错了。") << QStringLiteral("出错了。");
 }
 
 void TestWindow::reportsErrorsThatEscapeHandlers()
@@ -771,6 +789,141 @@ void TestWindow::warnsOnceAboutAKeyFileOthersCanRead()
     QCOMPARE(notice,
              QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(settingsFile()));
     pointSettingsAt(m_server->port());
+}
+
+void TestWindow::suggestsAFileNameThatFits_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("name");
+    const QString day = QStringLiteral("-2026-12-15.csv");
+    QTest::newRow("every category") << QString() << QStringLiteral("淘宝店铺-全部") + day;
+    QTest::newRow("characters no file name holds")
+        << QStringLiteral("a/b\\c:d*e?f\"g<h>i|j\tk") << QStringLiteral("淘宝店铺-a_b_c_d_e_f_g_h_i_j_k") + day;
+    // 13 bytes before the keyword and 15 after it leave 72: 24 Chinese characters of 3 bytes.
+    QTest::newRow("a long keyword, cut at a character")
+        << QString(40, QChar(0x978B)) << QStringLiteral("淘宝店铺-") + QString(24, QChar(0x978B)) + day;
+    QTest::newRow("an emoji is never split") << QString(23, QChar(0x978B)) + QStringLiteral("\U0001F600\U0001F600")
+                                             << QStringLiteral("淘宝店铺-") + QString(23, QChar(0x978B)) + day;
+}
+
+void TestWindow::suggestsAFileNameThatFits()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, name);
+    const QString suggested = window::SuggestedCsvName(keyword, QDate(2026, 12, 15));
+    QCOMPARE(suggested, name);
+    QVERIFY(suggested.toUtf8().size() <= window::MaxFileNameBytes);
+}
+
+void TestWindow::keysReachTheListFromEveryControl()
+{
+    const QByteArray shops = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+                             R"({"shop_title":"江南","click_url":"http://a.test/1","seller_credit":"3"}]},)"
+                             R"("total_results":1}})";
+    ScriptedServer server({{answer(QByteArray(shops).replace("\"", "&quot;")), Then::Keep},
+                           {QByteArray(), Then::Stall},
+                           {QByteArray(), Then::Stall}});
+    pointSettingsAt(server.port());
+    auto form = std::make_unique<TForm1>(settings::LoadSettings());
+    pointSettingsAt(m_server->port());
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->show();
+    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* view = form->findChild<QWebEngineView*>();
+    auto* keyword = form->findChild<QLineEdit*>(QStringLiteral("m_key"));
+    const auto inPage = [&](const QString& script) { return RunPageScript(*view->page(), script).toString(); };
+    const QString focusInPage = QStringLiteral("document.activeElement.id");
+
+    // Ctrl+F from the keyword box, and from inside the page, lands in the list's filter.
+    keyword->setFocus();
+    QTest::keyClick(keyword, Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(inPage(focusInPage), QStringLiteral("filter"));
+    QTRY_VERIFY(view->focusProxy()->hasFocus());
+    QTest::keyClicks(view->focusProxy(), QStringLiteral("zz"));
+    QTRY_COMPARE(inPage(QStringLiteral("document.getElementById('filter').value")), QStringLiteral("zz"));
+    QCOMPARE(keyword->text(), QString());
+    inPage(QStringLiteral("document.getElementById('export').focus()"));
+    QTest::keyClick(view->focusProxy(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_COMPARE(inPage(focusInPage), QStringLiteral("filter"));
+
+    // A search that the tool leaves unanswered: the strip says how to end it.
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    const QString strip = QStringLiteral("document.getElementById('searching').hidden ? '' : "
+                                         "document.getElementById('searching').textContent");
+    QTRY_COMPARE(inPage(strip), QStringLiteral("正在搜索…… 取消"));
+    // Escape in the filter box clears the filter first, and the search runs on; the next Escape ends it.
+    QTest::keyClick(view->focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(inPage(QStringLiteral("document.getElementById('filter').value")), QString());
+    QCOMPARE(runs.size(), 1);
+    QTest::keyClick(view->focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(runs.size(), 2);
+    QTRY_COMPARE(inPage(QStringLiteral("document.getElementById('message').textContent")),
+                 QStringLiteral("搜索已取消。"));
+    QCOMPARE(inPage(QStringLiteral("document.querySelectorAll('#shops > li').length")), QStringLiteral("1"));
+
+    // The strip's own button ends a search too.
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(inPage(strip), QStringLiteral("正在搜索…… 取消"));
+    inPage(QStringLiteral("document.getElementById('cancel').click()"));
+    QTRY_COMPARE(runs.size(), 3);
+    QCOMPARE(server.requests().size(), 3);
+}
+
+void TestWindow::saysWhenNoBrowserOpensALink()
+{
+    const QByteArray shops = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+                             R"({"shop_title":"江南","click_url":"http://a.test/1","seller_credit":"3"}]},)"
+                             R"("total_results":1}})";
+    ScriptedServer server(repeated(answer(QByteArray(shops).replace("\"", "&quot;"))));
+    pointSettingsAt(server.port());
+    auto form = std::make_unique<TForm1>(settings::LoadSettings());
+    pointSettingsAt(m_server->port());
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->show();
+    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QList<QUrl> asked;
+    bool browser = true;
+    bridge::SetOpenUrlHook([&](const QUrl& url) {
+        asked.append(url);
+        return browser;
+    });
+    auto* view = form->findChild<QWebEngineView*>();
+    // Enter on the focused row opens its link in the desktop's browser.
+    RunPageScript(*view->page(), QStringLiteral("document.querySelector('#shops > li').focus()"));
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    QTRY_COMPARE(asked, QList<QUrl>{QUrl(QStringLiteral("http://a.test/1"))});
+    // Without one, the link is copied instead, and the page says so.
+    browser = false;
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    QTRY_COMPARE(asked.size(), 2);
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://a.test/1"));
+    QTRY_COMPARE(
+        RunPageScript(*view->page(), QStringLiteral("document.getElementById('message').textContent")).toString(),
+        QStringLiteral("没有可以打开链接的浏览器，链接已复制。"));
+    bridge::SetOpenUrlHook({});
+    QCOMPARE(runs.size(), 1);
+}
+
+void TestWindow::searchesWhatTheKeywordBoxShows()
+{
+    auto form = openWindow(WritebodyPage);
+    QVERIFY(form);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* keyword = form->findChild<QLineEdit*>(QStringLiteral("m_key"));
+    keyword->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("江南\r\n鞋\t包"));
+    QTest::keyClick(keyword, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(keyword->text(), QStringLiteral("江南  鞋 包"));
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    QTest::keyClick(keyword, Qt::Key_Return);
+    QTRY_COMPARE(runs.size(), 1);
+    QVERIFY(m_server->requests().last().head.contains("keyword=%E6%B1%9F%E5%8D%97%20%20%E9%9E%8B%20%E5%8C%85&"));
 }
 
 int main(int argc, char* argv[])

@@ -3,7 +3,7 @@
 // The results page of Quendrix. The window calls writebody(text) with the JSON result of the shop query
 // (taobao.taobaoke.shops.get), and writestatus(status) to say that a search is under way, was cancelled, or why
 // it found nothing; everything from either is shown as text, never as markup. The list can be narrowed, sorted,
-// copied from and saved as CSV without another query.
+// copied from and saved as CSV without another query, all of it from the keyboard too.
 
 const SymbolsPerKind = 5;
 // The four kinds of credit badge: the query's name for them, and the words a person reads.
@@ -14,6 +14,8 @@ const CreditKinds = [
     { name: 'goldencrown', words: '金冠' },
 ];
 const RowHeight = 23; // a row's 22 pixels and its border: the list draws only the rows in view
+const NoName = '（无店名）';
+const MessageTime = 3000; // how long a message that comes and goes stays
 
 const view = {
     shops: [],   // every shop of the answer, in its order
@@ -23,6 +25,7 @@ const view = {
     sort: 'answer',
     kind: null,  // a kind index that the list is narrowed to, or null
     mallOnly: false,
+    current: 0,  // the position in `shown` of the row that the list's one Tab stop is on
 };
 
 function element(tag, className, text) {
@@ -38,9 +41,20 @@ function isWebAddress(text) {
     return /^https?:\/\//i.test(text);
 }
 
+// A field as text: strings and numbers as they stand, anything else (an object, an array) as nothing, so that an
+// odd field never throws and never costs the other shops.
+function fieldText(value) {
+    return typeof value === 'string' ? value : typeof value === 'number' ? String(value) : '';
+}
+
+// The window's cues: an address beside the page that the window takes as a request and never shows.
+function askWindow(cue) {
+    location.assign(cue);
+}
+
 // Credit 1-20: one to five hearts, diamonds, blue crowns, golden crowns; 0 for anything else.
 function creditLevel(credit) {
-    const level = Number.parseInt(credit, 10);
+    const level = Number.parseInt(fieldText(credit), 10);
     return level >= 1 && level <= CreditKinds.length * SymbolsPerKind ? level : 0;
 }
 
@@ -60,29 +74,35 @@ function levelWords(level) {
     return level ? `${countOf(level)}个${CreditKinds[kindOf(level)].words}` : '';
 }
 
-function badge(level) {
+function badge(level, withTitle = true) {
     if (!level)
         return element('span', 'badge', '');
     const node = element('span', `badge kind${kindOf(level)} count${countOf(level)}`);
-    node.title = levelWords(level);
+    if (withTitle)
+        node.title = levelWords(level);
     node.setAttribute('role', 'img');
     node.setAttribute('aria-label', levelWords(level));
     return node;
 }
 
 function shopRecord(shop, index) {
-    const title = String(shop.shop_title ?? '');
+    const title = fieldText(shop.shop_title);
     const address = typeof shop.click_url === 'string' && isWebAddress(shop.click_url) ? shop.click_url : '';
     return { index, title, folded: null, address, level: creditLevel(shop.seller_credit),
              mall: shop.shop_type === 'B' };
 }
 
-// --- Copying -------------------------------------------------------------------------------------------------
+// --- Messages ------------------------------------------------------------------------------------------------
 
+// A message that lies over the page and fades: nothing under the pointer moves when it comes or goes.
+let messageTimer = 0;
 function say(text) {
-    const status = document.getElementById('status');
-    status.textContent = text;
-    status.hidden = text === '';
+    const message = document.getElementById('message');
+    message.textContent = text;
+    message.classList.toggle('shown', text !== '');
+    clearTimeout(messageTimer);
+    if (text !== '')
+        messageTimer = setTimeout(() => message.classList.remove('shown'), MessageTime);
 }
 
 function copy(text, what) {
@@ -91,69 +111,247 @@ function copy(text, what) {
     navigator.clipboard.writeText(text).then(() => say(`已复制${what}。`), () => say(`未能复制${what}。`));
 }
 
-function copyButton(label, what, text, title) {
+// --- Rows ----------------------------------------------------------------------------------------------------
+
+function rowButton(label, spoken, action) {
     const button = element('button', 'copy', label);
     button.type = 'button';
-    button.setAttribute('aria-label', `复制${what}：${title}`);
+    button.tabIndex = -1; // reached with Right and Left from the row, or from its menu
+    button.setAttribute('aria-label', spoken);
     button.addEventListener('click', event => {
         event.stopPropagation();
-        copy(text, what);
+        action();
     });
     return button;
 }
 
-function shopRow(shop) {
+// What can be done with a shop: its row's buttons and its context menu offer the same.
+function shopActions(shop) {
+    const actions = [];
+    if (shop.address) {
+        actions.push({ label: '链接', words: '复制链接', run: () => copy(shop.address, '链接') });
+    }
+    actions.push({ label: '店名', words: '复制店名', run: () => copy(shop.title, '店名') });
+    return actions;
+}
+
+function openShop(shop) {
+    const link = document.querySelector(`#shops .shop[data-index="${shop.index}"] a.title`);
+    if (link)
+        link.click();
+}
+
+function shopRow(shop, position) {
     const row = element('li', 'shop');
-    row.tabIndex = 0;
+    row.tabIndex = position === view.current ? 0 : -1;
     row.dataset.index = String(shop.index);
+    row.dataset.position = String(position);
+    row.setAttribute('aria-setsize', String(view.shown.length));
+    row.setAttribute('aria-posinset', String(position + 1));
     row.appendChild(badge(shop.level));
+    const title = shop.title || NoName;
     let name;
     if (shop.address) {
-        name = element('a', 'title', shop.title);
+        name = element('a', 'title', title);
         name.href = shop.address;
         name.target = '_blank'; // the window hands web addresses to the desktop's browser
         name.rel = 'noopener noreferrer';
+        name.tabIndex = -1; // Enter on the row opens it
     } else {
-        name = element('span', 'title', shop.title);
+        name = element('span', 'title', title);
     }
-    name.title = shop.title;
+    name.title = title;
     row.appendChild(name);
     if (shop.mall)
         row.appendChild(element('span', 'mall', '商城'));
     const actions = element('span', 'actions');
-    if (shop.address)
-        actions.appendChild(copyButton('链接', '链接', shop.address, shop.title));
-    actions.appendChild(copyButton('店名', '店名', shop.title, shop.title));
+    for (const action of shopActions(shop))
+        actions.appendChild(rowButton(action.label, `${action.words}：${title}`, action.run));
     row.appendChild(actions);
     return row;
 }
 
 // --- The list ------------------------------------------------------------------------------------------------
 
-// Draws the rows in view, and a few around them; the list's height holds the place of all the others.
-function drawRows() {
+function headHeight() {
+    return document.getElementById('head').offsetHeight;
+}
+
+// Draws the rows in view, and a few around them; the list's height holds the place of all the others. Rows still
+// in view stay as they are (a move from row to row makes nothing new); `rebuild` draws them all afresh, for a list
+// whose order or contents changed.
+function drawRows(rebuild = false) {
     const list = document.getElementById('shops');
     list.style.height = `${view.shown.length * RowHeight}px`;
     const top = window.scrollY - list.offsetTop;
     const first = Math.max(0, Math.floor(top / RowHeight) - 5);
     const last = Math.min(view.shown.length, Math.ceil((top + window.innerHeight) / RowHeight) + 5);
-    const focused = document.activeElement && list.contains(document.activeElement)
-        ? document.activeElement.closest('.shop') : null;
-    const fragment = document.createDocumentFragment();
+    const hadFocus = list.contains(document.activeElement);
+    if (rebuild)
+        list.replaceChildren();
+    const kept = new Map();
+    for (const row of [...list.children]) {
+        const position = Number(row.dataset.position);
+        if (position < first || position >= last)
+            row.remove();
+        else
+            kept.set(position, row);
+    }
+    const keptFrom = kept.size ? Math.min(...kept.keys()) : last;
+    const before = document.createDocumentFragment();
+    const after = document.createDocumentFragment();
     for (let i = first; i < last; ++i) {
-        const row = shopRow(view.shown[i]);
+        let row = kept.get(i);
+        if (row) {
+            row.tabIndex = i === view.current ? 0 : -1;
+            continue;
+        }
+        row = shopRow(view.shown[i], i);
         row.style.top = `${i * RowHeight}px`;
         if (i % 2)
             row.classList.add('odd');
-        fragment.appendChild(row);
+        (i < keptFrom ? before : after).appendChild(row);
     }
-    list.replaceChildren(fragment);
-    if (focused) {
-        const again = list.querySelector(`.shop[data-index="${focused.dataset.index}"]`);
-        if (again)
-            again.focus({ preventScroll: true });
+    list.prepend(before);
+    list.append(after);
+    if (hadFocus && !list.contains(document.activeElement))
+        currentRow()?.focus({ preventScroll: true });
+}
+
+function currentRow() {
+    return document.querySelector(`#shops > .shop[data-position="${view.current}"]`);
+}
+
+// Moves the list's Tab stop to a position, keeps that row in view below the sticky head, and focuses it.
+function moveTo(position) {
+    if (view.shown.length === 0)
+        return;
+    view.current = Math.max(0, Math.min(view.shown.length - 1, position));
+    const list = document.getElementById('shops');
+    const rowTop = list.offsetTop + view.current * RowHeight;
+    const viewTop = window.scrollY + headHeight();
+    if (rowTop < viewTop)
+        window.scrollTo(0, rowTop - headHeight());
+    else if (rowTop + RowHeight > window.scrollY + window.innerHeight)
+        window.scrollTo(0, rowTop + RowHeight - window.innerHeight);
+    drawRows();
+    currentRow()?.focus({ preventScroll: true });
+}
+
+function rowsPerPage() {
+    return Math.max(1, Math.floor((window.innerHeight - headHeight()) / RowHeight) - 1);
+}
+
+// Keys on a row, or on one of its buttons: the list is one Tab stop that the arrows move through.
+function listKey(event) {
+    const row = event.target.closest('.shop');
+    if (!row || event.altKey || event.metaKey)
+        return;
+    const onRow = event.target === row;
+    const shop = view.shown[Number(row.dataset.position)];
+    const buttons = [...row.querySelectorAll('.actions button')];
+    const moves = {
+        ArrowDown: () => moveTo(view.current + 1),
+        ArrowUp: () => moveTo(view.current - 1),
+        Home: () => moveTo(0),
+        End: () => moveTo(view.shown.length - 1),
+        PageDown: () => moveTo(view.current + rowsPerPage()),
+        PageUp: () => moveTo(view.current - rowsPerPage()),
+    };
+    let handled = true;
+    if (event.ctrlKey) {
+        handled = event.key.toLowerCase() === 'c' && onRow && shop.address !== '';
+        if (handled)
+            copy(shop.address, '链接');
+    } else if (onRow && moves[event.key]) {
+        moves[event.key]();
+    } else if (onRow && event.key === 'Enter') {
+        openShop(shop);
+    } else if (event.key === 'ArrowRight') {
+        const next = onRow ? buttons[0] : buttons[buttons.indexOf(event.target) + 1];
+        next?.focus();
+    } else if (event.key === 'ArrowLeft' && !onRow) {
+        const before = buttons[buttons.indexOf(event.target) - 1];
+        (before ?? row).focus();
+    } else if (event.key === 'Escape' && !onRow) {
+        row.focus();
+    } else {
+        handled = false;
+    }
+    if (handled) {
+        event.preventDefault();
+        event.stopPropagation();
     }
 }
+
+// --- A row's context menu ------------------------------------------------------------------------------------
+
+function closeRowMenu(backToRow) {
+    const menu = document.querySelector('.rowmenu');
+    if (!menu)
+        return;
+    menu.classList.remove('rowmenu'); // taken once: its own focus leaving while it goes finds it no more
+    menu.remove();
+    if (backToRow)
+        currentRow()?.focus({ preventScroll: true });
+}
+
+function openRowMenu(row, x, y) {
+    closeRowMenu(false);
+    const shop = view.shown[Number(row.dataset.position)];
+    view.current = Number(row.dataset.position);
+    const menu = element('div', 'rowmenu');
+    menu.setAttribute('role', 'menu');
+    menu.setAttribute('aria-label', shop.title || NoName);
+    const items = shop.address ? [{ words: '打开链接', run: () => openShop(shop) }] : [];
+    for (const item of [...items, ...shopActions(shop)]) {
+        const entry = element('button', 'menuitem', item.words);
+        entry.type = 'button';
+        entry.tabIndex = -1;
+        entry.setAttribute('role', 'menuitem');
+        entry.addEventListener('click', () => {
+            closeRowMenu(true);
+            item.run();
+        });
+        menu.appendChild(entry);
+    }
+    menu.addEventListener('keydown', event => {
+        const entries = [...menu.children];
+        const at = entries.indexOf(document.activeElement);
+        const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+        if (step)
+            entries[(at + step + entries.length) % entries.length].focus();
+        else if (event.key === 'Escape' || event.key === 'Tab')
+            closeRowMenu(true);
+        else
+            return;
+        event.preventDefault();
+        event.stopPropagation();
+    });
+    menu.addEventListener('focusout', event => {
+        if (!menu.contains(event.relatedTarget))
+            closeRowMenu(false);
+    });
+    document.body.appendChild(menu);
+    const left = Math.min(x, window.innerWidth - menu.offsetWidth - 2);
+    const top = Math.min(y, window.innerHeight - menu.offsetHeight - 2);
+    menu.style.left = `${Math.max(0, left)}px`;
+    menu.style.top = `${Math.max(0, top)}px`;
+    menu.firstChild.focus();
+}
+
+function rowContextMenu(event) {
+    const row = event.target.closest('.shop');
+    if (!row)
+        return;
+    event.preventDefault();
+    // The keyboard's menu key has no pointer place: the menu opens at the row.
+    const box = row.getBoundingClientRect();
+    const fromKeyboard = event.button !== 2 || (event.clientX === 0 && event.clientY === 0);
+    openRowMenu(row, fromKeyboard ? box.left + 24 : event.clientX, fromKeyboard ? box.bottom : event.clientY);
+}
+
+// --- Filtering and sorting -----------------------------------------------------------------------------------
 
 // Titles are folded to lower case when first filtered, not when a huge answer arrives.
 function passesFilter(shop) {
@@ -177,9 +375,10 @@ const Orders = {
     })(),
 };
 
-function kindButton(label, count, pressed, onClick, picture) {
+function kindButton(label, hint, count, pressed, onClick, picture) {
     const button = element('button', 'toggle');
     button.type = 'button';
+    button.title = hint;
     button.setAttribute('aria-pressed', String(pressed));
     button.setAttribute('aria-label', `${label}：${count} 家`);
     if (picture)
@@ -189,6 +388,11 @@ function kindButton(label, count, pressed, onClick, picture) {
     button.appendChild(element('span', 'toggle-count', String(count)));
     button.addEventListener('click', onClick);
     return button;
+}
+
+function kindHint(index) {
+    const first = index * SymbolsPerKind + 1;
+    return `${CreditKinds[index].words}（${first}–${first + SymbolsPerKind - 1} 级）`;
 }
 
 // The credit kinds of the shops shown, and their mall shops, each a toggle with its count; each toggle's counts
@@ -205,11 +409,12 @@ function drawKinds() {
             ++counts[kindOf(shop.level)];
     }
     const kinds = document.getElementById('kinds');
-    const buttons = CreditKinds.map((kind, index) => kindButton(kind.words, counts[index], view.kind === index, () => {
+    const buttons = CreditKinds.map((kind, index) => kindButton(kind.words, kindHint(index), counts[index],
+                                                                view.kind === index, () => {
         view.kind = view.kind === index ? null : index;
         applyView();
-    }, badge(index * SymbolsPerKind + 1)));
-    buttons.push(kindButton('商城', malls, view.mallOnly, () => {
+    }, badge(index * SymbolsPerKind + 1, false)));
+    buttons.push(kindButton('商城', '商城店铺', malls, view.mallOnly, () => {
         view.mallOnly = !view.mallOnly;
         applyView();
     }));
@@ -219,6 +424,13 @@ function drawKinds() {
         kinds.children[focused].focus();
 }
 
+function countLine(narrowed) {
+    const listed = view.shops.length;
+    if (narrowed)
+        return `显示 ${view.shown.length} / ${listed} 家店铺`;
+    return view.total === listed ? `共 ${listed} 家店铺` : `共找到 ${view.total} 家店铺，列出 ${listed} 家`;
+}
+
 function applyView() {
     const narrowed = view.filter !== '' || view.kind !== null || view.mallOnly;
     let shown = narrowed ? view.shops.filter(shop => passesFilter(shop) && passesKind(shop) && passesMall(shop))
@@ -226,19 +438,21 @@ function applyView() {
     if (Orders[view.sort])
         shown = [...shown].sort(Orders[view.sort]);
     view.shown = shown;
-    document.getElementById('summary').textContent = narrowed
-        ? `显示 ${shown.length} / ${view.shops.length} 家店铺` : `共找到 ${view.total} 家店铺`;
+    view.current = 0;
+    document.getElementById('summary').textContent = countLine(narrowed);
+    const none = document.getElementById('none');
+    none.hidden = !(narrowed && shown.length === 0);
     drawKinds();
-    drawRows();
+    drawRows(true);
 }
 
 // --- Saving as CSV -------------------------------------------------------------------------------------------
 
 // A field as spreadsheets read it: quoted where it holds a quote, comma or line break, and never taken for a
-// formula (a leading "=", "+", "-" or "@" gets a "'" before it).
+// formula (a leading "=", "+", "-", "@", Tab, carriage return or NUL gets a "'" before it).
 function csvField(value) {
     let text = String(value);
-    if (/^[=+\-@]/.test(text))
+    if (/^[=+\-@\t\r\0]/.test(text))
         text = `'${text}`;
     return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
@@ -254,8 +468,10 @@ function csvText() {
     return '\ufeff' + lines.join('\r\n') + '\r\n';
 }
 
-// The window asks where to save, and names the file after the search.
+// The window asks where to save, names the file after the search, and says how the saving ended.
+let exportedCount = 0;
 function exportCsv() {
+    exportedCount = view.shown.length;
     const link = element('a');
     link.href = URL.createObjectURL(new Blob([csvText()], { type: 'text/csv;charset=utf-8' }));
     link.download = 'shops.csv';
@@ -267,16 +483,19 @@ function exportCsv() {
 
 // --- What the window calls -----------------------------------------------------------------------------------
 
-function showStatus(text) {
-    say(text);
-    document.body.classList.toggle('searching', false);
+// The strip that says a search is under way, with the way to end it; gone with the next results.
+function showSearching(searching) {
+    document.getElementById('searching').hidden = !searching;
+    document.body.classList.toggle('searching', searching);
 }
 
 function show(summary, note, shops, total) {
-    showStatus('');
+    showSearching(false);
+    closeRowMenu(false);
     Object.assign(view, { shops, total, filter: '', sort: 'answer', kind: null, mallOnly: false });
     document.getElementById('filter').value = '';
     document.getElementById('sort').value = 'answer';
+    document.getElementById('query').textContent = '';
     const noteNode = document.getElementById('note');
     noteNode.textContent = note;
     noteNode.hidden = note === '';
@@ -310,8 +529,10 @@ function writebody(text) {
         return;
     }
     if (result.error_response && typeof result.error_response === 'object') {
+        // The service's own Chinese words where it gives them.
         const failure = result.error_response;
-        show('搜索结果', `搜索服务未能完成查询：${String(failure.msg ?? failure.sub_msg ?? '')}`, [], 0);
+        const words = fieldText(failure.sub_msg) || fieldText(failure.msg);
+        show('搜索结果', `搜索服务未能完成查询：${words}`, [], 0);
         return;
     }
     const response = result.taobaoke_shops_get_response;
@@ -329,7 +550,7 @@ function writebody(text) {
         if (shop !== null && typeof shop === 'object')
             listed.push(shopRecord(shop, listed.length));
     }
-    const total = Number.parseInt(response.total_results, 10);
+    const total = Number.parseInt(fieldText(response.total_results), 10);
     show('共找到 0 家店铺', listed.length === 0 ? '没有找到符合条件的店铺。' : '', listed,
          Number.isFinite(total) ? total : listed.length);
 }
@@ -359,11 +580,10 @@ function settingsHint(status) {
     return '';
 }
 
-// Opens the window's settings: the window takes this one address in the page's folder as its cue.
 function settingsButton() {
     const button = element('button', 'settings', '设置应用密钥…');
     button.type = 'button';
-    button.addEventListener('click', () => location.assign('settings'));
+    button.addEventListener('click', () => askWindow('settings'));
     return button;
 }
 
@@ -371,23 +591,46 @@ function showNote(note) {
     note.hidden = note.textContent === '';
 }
 
+// The search the list answers: its keyword, its credit range in words, and whether it is for mall shops only.
+function queryLine(status) {
+    const keyword = fieldText(status.keyword);
+    const range = [creditLevel(status.lowest), creditLevel(status.highest)].map(levelWords).join(' 至 ');
+    return [`关键字：${keyword === '' ? '全部' : keyword}`, range, status.mallOnly === true ? '仅商城' : '']
+        .filter(part => part !== '').join('，');
+}
+
+// How the saving of the list ended, as the window saw it.
+function exportLine(status) {
+    if (status.ok === true)
+        return `已导出 ${exportedCount} 家店铺到 ${fieldText(status.path)}。`;
+    return `未能导出：${fieldText(status.reason)}。`;
+}
+
 function writestatus(status) {
     if (status === null || typeof status !== 'object')
         return;
     const kind = String(status.kind ?? '');
-    if (kind === 'searching') {
-        showStatus('正在搜索……');
-        document.body.classList.toggle('searching', true);
-        return;
-    }
-    if (kind === 'cancelled') {
-        showStatus('搜索已取消。');
-        return;
-    }
     const note = document.getElementById('note');
-    if (kind === 'notice') {
+    switch (kind) {
+    case 'searching':
+        showSearching(true);
+        return;
+    case 'cancelled':
+        showSearching(false);
+        say('搜索已取消。');
+        return;
+    case 'query':
+        document.getElementById('query').textContent = queryLine(status);
+        return;
+    case 'message':
+        say(fieldText(status.text));
+        return;
+    case 'exported':
+        say(exportLine(status));
+        return;
+    case 'notice':
         // Said under what is shown, which stays.
-        note.append(note.textContent === '' ? '' : '\n', String(status.text ?? ''));
+        note.append(note.textContent === '' ? '' : '\n', fieldText(status.text));
         showNote(note);
         return;
     }
@@ -400,11 +643,6 @@ function writestatus(status) {
 
 // --- Wiring --------------------------------------------------------------------------------------------------
 
-function focusedShop() {
-    const row = document.activeElement && document.activeElement.closest && document.activeElement.closest('.shop');
-    return row ? view.shops[Number(row.dataset.index)] : null;
-}
-
 document.addEventListener('DOMContentLoaded', () => {
     const filter = document.getElementById('filter');
     filter.addEventListener('input', () => {
@@ -412,11 +650,13 @@ document.addEventListener('DOMContentLoaded', () => {
         applyView();
     });
     filter.addEventListener('keydown', event => {
-        // Escape clears the filter; Enter filters (as typing did) and never reaches the window.
+        // Escape clears the filter (an empty one leaves Escape to the window, which cancels a search); Enter
+        // filters, as typing did, and never reaches the window.
         if (event.key === 'Escape' && filter.value !== '') {
             filter.value = '';
             filter.dispatchEvent(new Event('input'));
             event.preventDefault();
+            event.stopPropagation();
         } else if (event.key === 'Enter') {
             event.preventDefault();
         }
@@ -427,21 +667,23 @@ document.addEventListener('DOMContentLoaded', () => {
         applyView();
     });
     document.getElementById('export').addEventListener('click', exportCsv);
+    document.getElementById('cancel').addEventListener('click', () => askWindow('cancel'));
+    const list = document.getElementById('shops');
+    list.addEventListener('keydown', listKey);
+    list.addEventListener('contextmenu', rowContextMenu);
+    list.addEventListener('focusin', event => {
+        const row = event.target.closest('.shop');
+        if (row && event.target === row && Number(row.dataset.position) !== view.current)
+            moveTo(Number(row.dataset.position)); // a click on a row makes it the list's Tab stop
+    });
     document.addEventListener('keydown', event => {
         if (event.ctrlKey && !event.altKey && event.key.toLowerCase() === 'f') {
-            filter.focus();
-            filter.select();
+            focusFilter();
             event.preventDefault();
-        } else if (event.ctrlKey && event.key.toLowerCase() === 'c' && focusedShop() &&
-                   document.activeElement.classList.contains('shop')) {
-            copy(focusedShop().address, '链接');
+        } else if (event.key === 'Escape' && document.getElementById('searching').hidden === false) {
+            askWindow('cancel');
             event.preventDefault();
         }
-    });
-    document.getElementById('shops').addEventListener('focusin', event => {
-        const row = event.target.closest('.shop');
-        if (row)
-            row.scrollIntoView({ block: 'nearest' });
     });
     let pending = false;
     const redraw = () => {
@@ -456,3 +698,13 @@ document.addEventListener('DOMContentLoaded', () => {
     window.addEventListener('scroll', redraw);
     window.addEventListener('resize', redraw);
 });
+
+// Ctrl+F, from the page or from the window.
+function focusFilter() {
+    const filter = document.getElementById('filter');
+    if (filter.offsetParent === null)
+        return false;
+    filter.focus();
+    filter.select();
+    return true;
+}

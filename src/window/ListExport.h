@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QWebEngineDownloadRequest>
+
+namespace window {
+
+inline constexpr int MaxFileNameBytes = 100;
+
+// The name suggested for a saved list: "淘宝店铺-KEYWORD-DATE.csv", "全部" for every category. Characters that a
+// file name cannot hold become "_", and a long keyword is cut at a character so the name stays within
+// MaxFileNameBytes bytes of UTF-8.
+QString SuggestedCsvName(const QString& keyword, QDate day);
+
+// Why saving the list failed, in the window's language.
+QString ExportFailureWords(const QWebEngineDownloadRequest& download);
+
+} // namespace window
