@@ -246,6 +246,11 @@ void TForm1::m_webDownloadRequested(QWebEngineDownloadRequest* download)
         return;
     }
     const QFileInfo target(path);
+    if (const QString problem = window::FolderProblem(target.absolutePath()); !problem.isEmpty()) {
+        download->cancel();
+        tellThePage(run::NotExportedStatus(problem));
+        return;
+    }
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {

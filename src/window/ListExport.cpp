@@ -1,5 +1,7 @@
 #include "ListExport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace window {
@@ -18,6 +20,16 @@ QString SuggestedCsvName(const QString& keyword, QDate day)
     return prefix + name + suffix;
 }
 
+QString FolderProblem(const QString& folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("无法建立文件夹 %1").arg(shown);
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("没有写入文件夹 %1 的权限").arg(shown);
+    return {};
+}
+
 QString ExportFailureWords(const QWebEngineDownloadRequest& download)
 {
     using Reason = QWebEngineDownloadRequest::DownloadInterruptReason;
@@ -32,9 +44,9 @@ QString ExportFailureWords(const QWebEngineDownloadRequest& download)
         return QStringLiteral("文件太大");
     case Reason::FileFailed:
     case Reason::FileTransientError:
-        return QStringLiteral("无法写入文件 %1").arg(download.downloadFileName());
     case Reason::UserCanceled:
-        return QStringLiteral("已取消");
+    case Reason::NoReason:
+        return QStringLiteral("无法写入文件 %1").arg(download.downloadFileName());
     default:
         return download.interruptReasonString();
     }

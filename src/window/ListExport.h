@@ -13,7 +13,12 @@ inline constexpr int MaxFileNameBytes = 100;
 // MaxFileNameBytes bytes of UTF-8.
 QString SuggestedCsvName(const QString& keyword, QDate day);
 
-// Why saving the list failed, in the window's language.
+// Why a list cannot be saved into the folder (made if it is missing), in the window's language; empty when it can.
+// The web view would give up on such a folder as if the user had cancelled.
+QString FolderProblem(const QString& folder);
+
+// Why saving the list failed, in the window's language. Only the web view ends a download once it is accepted,
+// so a cancelled one failed too.
 QString ExportFailureWords(const QWebEngineDownloadRequest& download);
 
 } // namespace window

@@ -523,8 +523,9 @@ void TestWindow::savesTheListAsCsv()
                  QStringLiteral("已导出 2 家店铺到 %1。").arg(QDir::toNativeSeparators(saved)));
     window::SetSaveFileHook([&](const QString&) { return saved + QStringLiteral("/under-a-file/shops.csv"); });
     RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
-    QTRY_VERIFY(RunPageScript(*page, message).toString().startsWith(QStringLiteral("未能导出：")));
-    QVERIFY(RunPageScript(*page, message).toString().endsWith(QStringLiteral("。")));
+    QTRY_COMPARE(RunPageScript(*page, message).toString(),
+                 QStringLiteral("未能导出：无法建立文件夹 %1。")
+                     .arg(QDir::toNativeSeparators(saved + QStringLiteral("/under-a-file"))));
     window::SetSaveFileHook({});
 
     QVERIFY2(QFileInfo(suggested).fileName().startsWith(QStringLiteral("淘宝店铺-江南_鞋-")), qPrintable(suggested));
