@@ -14,7 +14,8 @@ enum class FetchError {
     Closed,          // the peer closed before the response head, or inside a chunked body
     TimedOut,        // no status line in time, or no body byte within the read timeout
     LineTooLong,     // a status or header line over 16384 bytes
-    TooLarge,        // a body over the size limit, or heads over 1 MiB
+    TooLarge,        // a body over the size limit, or a chunk size too large to hold
+    HeadTooLarge,    // the heads of one response, or its trailer section, over the head limit
     NoStatus,        // the status line holds no number
     Redirect,        // a 3xx or any response with a Location
     Status,          // any other status but 2xx

@@ -25,10 +25,6 @@ std::optional<HeaderField> parseHeaderLine(const QByteArray& line)
     return HeaderField{line.first(colon).trimmed(), line.sliced(colon + 1).trimmed()};
 }
 
-// All the heads of one response together, interim ones included: past this a server is not answering but
-// flooding, and the fetch ends.
-constexpr qsizetype MaxHeadBytes = 1024 * 1024;
-
 FetchError readHead(ResponseReader& reader, HttpResponse& response, qsizetype& headBudget)
 {
     const ResponseReader::Line statusLine = reader.readLine();
@@ -56,7 +52,7 @@ FetchError readHead(ResponseReader& reader, HttpResponse& response, qsizetype& h
             return first ? FetchError::Closed : FetchError::None;
         headBudget -= line.text.size() + 2;
         if (headBudget < 0)
-            return FetchError::TooLarge;
+            return FetchError::HeadTooLarge;
         if (line.text.isEmpty())
             return FetchError::None;
         if (auto field = parseHeaderLine(line.text))
@@ -72,17 +68,21 @@ int hexDigitValue(char c)
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// Chunk sizes are read leniently: hexadecimal up to the first space, anything unreadable counts as 0.
+// A chunk size that no qsizetype holds: over every size limit.
+constexpr qsizetype UnholdableChunk = -1;
+
+// Chunk sizes are read leniently: hexadecimal up to the first space or the extensions after ";", anything
+// unreadable counts as 0; more digits than a size holds make UnholdableChunk.
 qsizetype parseChunkSize(const QByteArray& line)
 {
-    const auto space = line.indexOf(' ');
-    const QByteArray field = (space < 0 ? line : line.first(space)).trimmed();
+    const auto end = std::min<std::size_t>(std::size_t(line.indexOf(' ')), std::size_t(line.indexOf(';')));
+    const QByteArray field = (end < std::size_t(line.size()) ? line.first(qsizetype(end)) : line).trimmed();
     // Leading zeros add nothing to the value, so they do not count towards the overflow guard.
     const auto significant = std::find_if(field.begin(), field.end(), [](char c) { return c != '0'; });
     const QByteArrayView digits = significant == field.end()
                                       ? QByteArrayView(field).last(std::min<qsizetype>(field.size(), 1))
                                       : QByteArrayView(field).sliced(significant - field.begin());
-    if (digits.isEmpty() || digits.size() > 15)
+    if (digits.isEmpty())
         return 0;
     qsizetype size = 0;
     for (char c : digits) {
@@ -91,7 +91,7 @@ qsizetype parseChunkSize(const QByteArray& line)
             return 0;
         size = size * 16 + value;
     }
-    return size;
+    return digits.size() > 15 ? UnholdableChunk : size;
 }
 
 FetchError toFetchError(ResponseReader::Status status)
@@ -109,30 +109,62 @@ FetchError toFetchError(ResponseReader::Status status)
     return FetchError::None;
 }
 
-FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArray& body)
+// The trailer section after the last chunk, up to its empty line, however many lines it has, within what is left
+// of the head limit. False when it did not end: the connection is then out of step and is not kept.
+bool readTrailer(ResponseReader& reader, qsizetype& headBudget, FetchError& error)
+{
+    for (;;) {
+        const ResponseReader::Line line = reader.readLine();
+        if (line.status != ResponseReader::Status::Complete)
+            return false;
+        headBudget -= line.text.size() + 2;
+        if (headBudget < 0) {
+            error = FetchError::HeadTooLarge;
+            return false;
+        }
+        if (line.text.isEmpty())
+            return true;
+    }
+}
+
+FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArray& body, qsizetype& headBudget,
+                           bool& inStep)
 {
     for (;;) {
         const ResponseReader::Line sizeLine = reader.readLine();
         if (sizeLine.status == ResponseReader::Status::Closed || sizeLine.status == ResponseReader::Status::TooLong)
             return toFetchError(sizeLine.status);
+        // A size line that never comes ends the body as it stands, with no trailer to wait for.
+        if (sizeLine.status == ResponseReader::Status::TimedOut)
+            return FetchError::None;
         const qsizetype size = parseChunkSize(sizeLine.text);
         if (size == 0)
             break;
-        if (size > bodyLimit - body.size())
+        if (size == UnholdableChunk || size > bodyLimit - body.size())
             return FetchError::TooLarge;
         if (const auto status = reader.readBytes(size, body); status != ResponseReader::Status::Complete)
             return toFetchError(status);
         if (const auto end = reader.readLine(); end.status == ResponseReader::Status::Closed)
             return FetchError::Closed;
     }
-    reader.readLine(); // the line after the last chunk; what it holds does not matter
-    return FetchError::None;
+    FetchError error = FetchError::None;
+    inStep = readTrailer(reader, headBudget, error);
+    return error;
 }
 
-FetchError readBody(ResponseReader& reader, const HttpResponse& response, qsizetype bodyLimit, QByteArray& body)
+// The copies of Transfer-Encoding together are one list, as for Location and Connection.
+bool isChunked(const HttpResponse& response)
 {
-    if (response.header("Transfer-Encoding").contains("chunked"))
-        return readChunkedBody(reader, bodyLimit, body);
+    const QByteArrayList codings = response.headerCopies("Transfer-Encoding");
+    return std::any_of(codings.begin(), codings.end(),
+                       [](const QByteArray& value) { return value.contains("chunked"); });
+}
+
+FetchError readBody(ResponseReader& reader, const HttpResponse& response, qsizetype bodyLimit, QByteArray& body,
+                    qsizetype& headBudget, bool& inStep)
+{
+    if (isChunked(response))
+        return readChunkedBody(reader, bodyLimit, body, headBudget, inStep);
     bool ok = false;
     const qint64 length = response.header("Content-Length").toLongLong(&ok);
     if (ok && length == 0)
@@ -204,9 +236,11 @@ HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
     response.result.status = *response.status;
     const FetchError verdict = judge(response);
     QByteArray body;
+    bool inStep = true;
     // A failing response's body is still read, so that the connection stays in step.
     if (response.status != 204 || verdict != FetchError::None) {
-        if (const FetchError error = readBody(reader, response, bodyLimit, body); error != FetchError::None) {
+        if (const FetchError error = readBody(reader, response, bodyLimit, body, headBudget, inStep);
+            error != FetchError::None) {
             response.result.error = error;
             return response;
         }
@@ -214,7 +248,7 @@ HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
     response.result.error = verdict;
     if (verdict == FetchError::None)
         response.result.answer = std::move(body);
-    response.keepConnection = verdict == FetchError::None && !reader.peerClosed() && !asksToClose(response);
+    response.keepConnection = verdict == FetchError::None && inStep && !reader.peerClosed() && !asksToClose(response);
     return response;
 }
 

@@ -14,6 +14,10 @@ namespace search {
 
 using HeaderField = std::pair<QByteArray, QByteArray>;
 
+// All the heads of one response together, interim ones and the trailer section included: past this a server is
+// not answering but flooding, and the fetch ends.
+inline constexpr qsizetype MaxHeadBytes = 1024 * 1024;
+
 // One response as read from the wire: interim blocks skipped, the body read by its rules, the status judged.
 struct HttpResponse
 {

@@ -24,6 +24,8 @@ std::optional<FailureCause> CauseOf(FetchError error)
         return FailureCause::Unreadable;
     case FetchError::TooLarge:
         return FailureCause::TooLarge;
+    case FetchError::HeadTooLarge:
+        return FailureCause::HeadTooLarge;
     case FetchError::Redirect:
     case FetchError::Status:
         return FailureCause::HttpStatus;
@@ -56,6 +58,8 @@ QByteArray CauseWord(FailureCause cause)
         return "no-payload";
     case FailureCause::TooLarge:
         return "too-large";
+    case FailureCause::HeadTooLarge:
+        return "head-too-large";
     case FailureCause::Cancelled:
         return "cancelled";
     case FailureCause::BadHost:
@@ -89,6 +93,10 @@ QString DescribeFailure(const SearchFailure& failure)
         return QStringLiteral("the answer from %1 holds no complete result").arg(host);
     case FailureCause::TooLarge:
         return QStringLiteral("the answer from %1 is over the limit of %2 MiB")
+            .arg(host)
+            .arg(failure.sizeLimit / (1024 * 1024));
+    case FailureCause::HeadTooLarge:
+        return QStringLiteral("the head of the answer from %1 is over the limit of %2 MiB")
             .arg(host)
             .arg(failure.sizeLimit / (1024 * 1024));
     case FailureCause::Cancelled:

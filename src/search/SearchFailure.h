@@ -16,12 +16,13 @@ enum class FailureCause {
     Refused,
     ConnectTimedOut,
     ConnectFailed,
-    NoAnswer,    // no answer within the read timeout
-    ClosedEarly, // the connection closed before an answer
-    HttpStatus,  // a status that gives no body, a redirect included
-    Unreadable,  // a status or header line the client cannot read
-    NoPayload,   // an answer without a complete result text
-    TooLarge,    // an answer over the size limit
+    NoAnswer,     // no answer within the read timeout
+    ClosedEarly,  // the connection closed before an answer
+    HttpStatus,   // a status that gives no body, a redirect included
+    Unreadable,   // a status or header line the client cannot read
+    NoPayload,    // an answer without a complete result text
+    TooLarge,     // an answer over the size limit
+    HeadTooLarge, // an answer's head over the head limit
     Cancelled,
     BadHost, // the ApiHost setting is not a host or host:port
 };
@@ -32,7 +33,7 @@ struct SearchFailure
     QString host;                 // the tool's host[:port], or the malformed setting for BadHost
     int status = 0;               // for HttpStatus
     std::chrono::seconds limit{}; // for the timeouts
-    qsizetype sizeLimit = 0;      // for TooLarge, in bytes
+    qsizetype sizeLimit = 0;      // for TooLarge and HeadTooLarge, in bytes
 };
 
 // The cause of a failed fetch; nullopt for a fetch that did not fail.

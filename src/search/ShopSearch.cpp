@@ -1,6 +1,7 @@
 #include "ShopSearch.h"
 
 #include "search/CreditLevels.h"
+#include "search/HttpResponse.h"
 #include "search/PublisherIds.h"
 #include "search/QueryShops.h"
 
@@ -51,7 +52,7 @@ SearchFailure ShopSearch::failure(FailureCause cause, const QueryReport& report)
     SearchFailure failure{cause, QString::fromLatin1(m_tool->endpoint().hostHeader())};
     failure.status = report.status;
     failure.limit = std::chrono::duration_cast<std::chrono::seconds>(m_client.readTimeout());
-    failure.sizeLimit = HttpClient::DefaultBodyLimit;
+    failure.sizeLimit = cause == FailureCause::HeadTooLarge ? MaxHeadBytes : HttpClient::DefaultBodyLimit;
     return failure;
 }
 

@@ -36,6 +36,7 @@ private slots:
     void readsResponses();
     void seesCookiesOfEveryBlock();
     void readsBodyInPieces();
+    void readsTheNextResponseAfterATrailer();
 };
 
 void TestResponseReader::readsResponses_data()
@@ -120,9 +121,22 @@ void TestResponseReader::readsResponses_data()
     QTest::newRow("chunk size with leading zeros")
         << ok + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray(16, '0') + "2\r\nab\r\n0\r\n\r\n"
         << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
-    QTest::newRow("chunk size that does not fit reads as 0")
+    QTest::newRow("a chunk size too large to hold is over the limit")
         << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1" + QByteArray(16, '0') + "\r\nxy\r\n0\r\n\r\n"
+        << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
+    QTest::newRow("chunk extensions after \";\" are ignored")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n4;name=value\r\nabcd\r\n2;a;b=\"c d\"\r\nef\r\n0;x=y\r\n\r\n"
+        << Wait::TimedOut << FetchError::None << QByteArray("abcdef") << true;
+    QTest::newRow("a trailer section of several lines")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX-A: 1\r\nX-B: 2\r\n\r\n"
         << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
+    QTest::newRow("a trailer section that never ends drops the connection")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\nX-A: 1\r\n"
+        << Wait::TimedOut << FetchError::None << QByteArray("ab") << false;
+    QTest::newRow("a trailer section over the head limit")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n" +
+               QByteArray("X-Filler: 0123456789abcdef\r\n").repeated(40000)
+        << Wait::TimedOut << FetchError::HeadTooLarge << QByteArray() << false;
     // Header lines that start with white space name no header
     QTest::newRow("indented Content-Length sets no length")
         << ok + "Server: x\r\n Content-Length: 3\r\n\r\nabcdef" << Wait::Closed << FetchError::None
@@ -132,14 +146,17 @@ void TestResponseReader::readsResponses_data()
     // Headers that count in any copy
     QTest::newRow("Location in a second copy") << ok + "Location:\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"
                                                << Wait::TimedOut << FetchError::Redirect << QByteArray() << false;
+    QTest::newRow("chunked in a second Transfer-Encoding copy")
+        << ok + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n"
+        << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
     QTest::newRow("close in a second Connection copy")
         << ok + "Connection: keep-alive\r\nConnection: close\r\nContent-Length: 1\r\n\r\na" << Wait::TimedOut
         << FetchError::None << QByteArray("a") << false;
     // Limits and the connection
     QTest::newRow("endless interim blocks") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(60000)
-                                            << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
+                                            << Wait::TimedOut << FetchError::HeadTooLarge << QByteArray() << false;
     QTest::newRow("endless header lines") << ok + QByteArray("X-Filler: 0123456789abcdef\r\n").repeated(40000)
-                                          << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
+                                          << Wait::TimedOut << FetchError::HeadTooLarge << QByteArray() << false;
     QTest::newRow("length over the limit fails at once")
         << ok + "Content-Length: 1001\r\n\r\n"
         << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
@@ -188,6 +205,23 @@ void TestResponseReader::readsBodyInPieces()
                                            Wait::TimedOut);
     QCOMPARE(response.result.error, FetchError::None);
     QCOMPARE(response.result.answer, QByteArray("abcd" + QByteArray(15, 'e') + "f"));
+}
+
+void TestResponseReader::readsTheNextResponseAfterATrailer()
+{
+    // A trailer whose lines arrive late and in pieces is read to its end, so the next response on the kept
+    // connection starts with its own status line.
+    BufferByteSource source({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n", "X-A",
+                             ": 1\r\nX-B: 2\r", "\n", "\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\ncd"},
+                            Wait::TimedOut);
+    ResponseReader reader(source, std::chrono::milliseconds(10000));
+    const auto ignore = [](const QList<HeaderField>&) {};
+    const HttpResponse first = ReadResponse(reader, SmallBodyLimit, ignore);
+    QCOMPARE(first.result.answer, QByteArray("ab"));
+    QVERIFY(first.keepConnection);
+    const HttpResponse second = ReadResponse(reader, SmallBodyLimit, ignore);
+    QCOMPARE(second.result.error, FetchError::None);
+    QCOMPARE(second.result.answer, QByteArray("cd"));
 }
 
 QTEST_GUILESS_MAIN(TestResponseReader)

@@ -567,6 +567,7 @@ const FailureSentences = {
     'unreadable': status => `无法读取搜索服务 ${status.detail} 的回答。`,
     'no-payload': status => `搜索服务 ${status.detail} 的回答中没有完整的搜索结果。`,
     'too-large': status => `搜索服务 ${status.detail} 的回答超过了 ${status.limitMiB} MiB 的上限。`,
+    'head-too-large': status => `搜索服务 ${status.detail} 的回答头超过了 ${status.limitMiB} MiB 的上限。`,
     'bad-host': status => `设置 ApiHost 的值“${status.detail}”不是“主机”或“主机:端口”。`,
 };
 
