@@ -3,8 +3,6 @@
 #include "search/HttpResponse.h"
 #include "search/SocketByteSource.h"
 
-#include <QHostInfo>
-
 #include <algorithm>
 
 namespace search {
@@ -18,13 +16,8 @@ QByteArray cookiePath(const QByteArray& target)
     return path.left(path.lastIndexOf('/') + 1);
 }
 
-// The host's first IPv4 address; null when it has none. The client speaks IPv4 only.
-QHostAddress resolveIPv4(const QByteArray& host)
+QHostAddress firstIPv4(const QList<QHostAddress>& addresses)
 {
-    const QString name = QString::fromLatin1(host);
-    if (const QHostAddress literal(name); !literal.isNull())
-        return literal.protocol() == QAbstractSocket::IPv4Protocol ? literal : QHostAddress();
-    const QList<QHostAddress> addresses = QHostInfo::fromName(name).addresses();
     const auto found = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& address) {
         return address.protocol() == QAbstractSocket::IPv4Protocol;
     });
@@ -33,7 +26,10 @@ QHostAddress resolveIPv4(const QByteArray& host)
 
 } // namespace
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient()
+    : m_resolver(SystemResolver())
+{
+}
 HttpClient::~HttpClient() = default;
 
 FetchError HttpClient::connectTo(const Endpoint& endpoint, const std::stop_token& stop)
@@ -42,12 +38,21 @@ FetchError HttpClient::connectTo(const Endpoint& endpoint, const std::stop_token
     if (m_connectedTo == endpoint && m_connection.stillOpen())
         return FetchError::None;
     m_connectedTo = {};
-    // The connect waits no longer than a read would, not the system's own minutes.
+    // The connect, the name lookup included, waits no longer than a read would, not the system's own minutes.
     const QDeadlineTimer deadline(m_readTimeout);
-    const QHostAddress address = resolveIPv4(endpoint.host);
+    const QString name = QString::fromLatin1(endpoint.host);
+    QHostAddress address(name);
+    if (address.isNull()) {
+        const LookupResult found = LookUp(m_resolver, name, deadline, stop);
+        if (found.end == WaitEnd::Stopped)
+            return FetchError::Cancelled;
+        if (found.end == WaitEnd::TimedOut)
+            return FetchError::ConnectTimedOut;
+        address = firstIPv4(found.addresses);
+    }
     if (stop.stop_requested())
         return FetchError::Cancelled;
-    if (address.isNull())
+    if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol)
         return FetchError::HostNotFound;
     const FetchError error = m_connection.open(address, endpoint.port, deadline, stop);
     if (error == FetchError::None)

@@ -3,6 +3,7 @@
 #include "search/CookieStore.h"
 #include "search/Endpoint.h"
 #include "search/FetchResult.h"
+#include "search/NameLookup.h"
 #include "search/TcpConnection.h"
 
 #include <QByteArray>
@@ -28,6 +29,8 @@ public:
     void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
     std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
     void setBodyLimit(qsizetype bytes) { m_bodyLimit = bytes; }
+    // Who finds a host name's addresses: the system's resolver unless a test puts its own in.
+    void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
 
     // Sends the target (path and query) unchanged, and answers with the body of a 2xx response. A stop request
     // ends every wait within a slice of WaitSlice and the fetch as Cancelled.
@@ -46,6 +49,7 @@ private:
     CookieStore m_cookies;
     std::chrono::milliseconds m_readTimeout = DefaultReadTimeout;
     qsizetype m_bodyLimit = DefaultBodyLimit;
+    Resolver m_resolver;
 };
 
 } // namespace search

@@ -10,7 +10,9 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -69,6 +71,7 @@ private slots:
     void failsToConnect();
     void stopsWhenAsked();
     void newSettingsKeepTheConnectionUnlessTheHostMoves();
+    void boundsTheNameLookup();
 };
 
 void TestHttpClient::sendsTheRequestAsItStands()
@@ -249,6 +252,47 @@ void TestHttpClient::newSettingsKeepTheConnectionUnlessTheHostMoves()
     QVERIFY(requests.at(1).head.contains("app_key=two&"));
     QCOMPARE(cookieLine(requests.at(1).head), QByteArray("Cookie: session=1"));
     QCOMPARE(cookieLine(requests.at(2).head), QByteArray());
+}
+
+void TestHttpClient::boundsTheNameLookup()
+{
+    // A resolver that answers only when the test lets it, as a silent name server would.
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int asked = 0;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    HttpClient client;
+    client.setResolver([gate](const QString&) {
+        std::unique_lock lock(gate->mutex);
+        ++gate->asked;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->open; });
+        return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
+    });
+
+    // The lookup counts within the connect limit...
+    client.setReadTimeout(std::chrono::milliseconds(300));
+    QCOMPARE(client.get({"held.test", 80}, "/").error, FetchError::ConnectTimedOut);
+
+    // ...and a stop request ends it, as for the rest of the fetch.
+    client.setReadTimeout(std::chrono::seconds(60));
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->asked == 2; });
+        stop.request_stop();
+    });
+    QCOMPARE(client.get({"held.test", 80}, "/", stop.get_token()).error, FetchError::Cancelled);
+    stopper.join();
+    QCOMPARE(gate->asked, 2);
+
+    const std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->changed.notify_all();
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)
