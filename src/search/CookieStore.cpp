@@ -68,13 +68,39 @@ void applyAttributeRules(QNetworkCookie& cookie, const QByteArray& setCookieValu
         cookie.setPath(path->isEmpty() ? QStringLiteral("/") : QString::fromUtf8(*path));
 }
 
+bool isExpired(const QNetworkCookie& cookie, const QDateTime& now)
+{
+    return !cookie.isSessionCookie() && cookie.expirationDate() <= now;
+}
+
 } // namespace
+
+template <typename Within> void CookieStore::keepAtMost(qsizetype limit, Within within)
+{
+    if (std::count_if(m_entries.begin(), m_entries.end(), within) <= limit)
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto victim = m_entries.end();
+    for (auto e = m_entries.begin(); e != m_entries.end(); ++e) {
+        if (!within(*e))
+            continue;
+        if (isExpired(e->cookie, now)) {
+            victim = e;
+            break;
+        }
+        if (victim == m_entries.end() || e->used < victim->used)
+            victim = e;
+    }
+    m_entries.erase(victim);
+}
 
 void CookieStore::take(const QByteArray& setCookieValue, const QByteArray& host)
 {
+    if (setCookieValue.size() > MaxCookieBytes)
+        return;
     for (QNetworkCookie cookie : QNetworkCookie::parseCookies(setCookieValue)) {
         applyAttributeRules(cookie, setCookieValue);
-        Entry entry{cookie, domainOf(cookie, host)};
+        Entry entry{cookie, domainOf(cookie, host), ++m_clock};
         if (!isWellFormed(cookie) || !domainMatches(host, entry.domain))
             continue;
         if (entry.cookie.path().isEmpty())
@@ -82,26 +108,34 @@ void CookieStore::take(const QByteArray& setCookieValue, const QByteArray& host)
         auto same = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
             return e.cookie.name() == entry.cookie.name() && e.domain == entry.domain;
         });
-        if (same != m_entries.end())
+        if (same != m_entries.end()) {
             *same = std::move(entry);
-        else
-            m_entries.push_back(std::move(entry));
+            continue;
+        }
+        const QByteArray domain = entry.domain;
+        m_entries.push_back(std::move(entry));
+        keepAtMost(MaxPerDomain, [&](const Entry& e) { return e.domain == domain; });
+        keepAtMost(MaxCookies, [](const Entry&) { return true; });
     }
 }
 
 QByteArray CookieStore::headerFor(const QByteArray& host, const QByteArray& path)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    std::erase_if(m_entries,
-                  [&](const Entry& e) { return !e.cookie.isSessionCookie() && e.cookie.expirationDate() <= now; });
+    std::erase_if(m_entries, [&](const Entry& e) { return isExpired(e.cookie, now); });
     QByteArray header;
-    for (const Entry& e : m_entries) {
+    for (Entry& e : m_entries) {
         if (!domainMatches(host, e.domain) || !path.startsWith(e.cookie.path().toUtf8()) ||
             e.cookie.value().isEmpty() || e.cookie.isSecure())
             continue;
-        if (!header.isEmpty())
+        const QByteArray pair = e.cookie.name() + '=' + e.cookie.value();
+        const qsizetype separator = header.isEmpty() ? 0 : 2;
+        if (header.size() + separator + pair.size() > MaxHeaderBytes)
+            continue;
+        if (separator)
             header += "; ";
-        header += e.cookie.name() + '=' + e.cookie.value();
+        header += pair;
+        e.used = ++m_clock;
     }
     return header;
 }
