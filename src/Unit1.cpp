@@ -52,6 +52,10 @@ QString buttonFace(const skin::SkinData& skin, qreal hotness)
 // so again in the page until it is mended.
 settings::AppSettings checked(settings::AppSettings settings)
 {
+    if (settings.keyIsList)
+        window::ShowErrorBox(QStringLiteral("设置文件 %1 中的 AppKey 含有双引号之外的逗号：请把它写在双引号中，"
+                                            "或在“设置”中重新保存密钥。")
+                                 .arg(settings.keyFile));
     if (!settings.search.endpoint())
         window::ShowErrorBox(
             QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果。")

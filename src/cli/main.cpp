@@ -11,10 +11,16 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -34,6 +40,7 @@ struct Options
     bool showSettings = false;
     bool setKey = false;
     bool forgetKey = false;
+    std::optional<std::chrono::milliseconds> maxTime; // for each search in all
 };
 
 struct UsageFailure : std::runtime_error
@@ -51,6 +58,19 @@ int levelOption(const QCommandLineParser& parser, const QString& name, int fallb
     throw UsageFailure(QStringLiteral("--%1: unknown credit level \"%2\" (use 1heart ... 5goldencrown, or 0-19)")
                            .arg(name, value)
                            .toStdString());
+}
+
+// --max-time: a positive number of seconds, as curl takes it.
+std::optional<std::chrono::milliseconds> maxTimeOption(const QCommandLineParser& parser)
+{
+    if (!parser.isSet(QStringLiteral("max-time")))
+        return std::nullopt;
+    const QString value = parser.value(QStringLiteral("max-time"));
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e6)
+        throw UsageFailure("--max-time: not a number of seconds: \"" + search::Printable(value).toStdString() + '"');
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
 // What --help tells after the options: the level names and where the settings are.
@@ -86,6 +106,8 @@ Options parseOptions(const QStringList& arguments)
         {QStringLiteral("host"), QStringLiteral("The API test tool's HOST[:PORT] instead of the setting."),
          QStringLiteral("HOST")},
         {QStringLiteral("print-query"), QStringLiteral("Print each query text instead of searching.")},
+        {QStringLiteral("max-time"), QStringLiteral("End each search after SECONDS in all."),
+         QStringLiteral("SECONDS")},
         {{QStringLiteral("v"), QStringLiteral("verbose")},
          QStringLiteral("For each search, print the status line, the answer's size and the time taken to stderr.")},
         {QStringLiteral("settings"),
@@ -115,6 +137,9 @@ Options parseOptions(const QStringList& arguments)
     options.lowest = levelOption(parser, QStringLiteral("lowest"), options.lowest);
     options.highest = levelOption(parser, QStringLiteral("highest"), options.highest);
     options.host = parser.value(QStringLiteral("host"));
+    if (parser.isSet(QStringLiteral("host")) && options.host.isEmpty())
+        throw UsageFailure("--host: an empty HOST");
+    options.maxTime = maxTimeOption(parser);
     options.printQuery = parser.isSet(QStringLiteral("print-query"));
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     options.showSettings = parser.isSet(QStringLiteral("settings"));
@@ -137,10 +162,11 @@ void tell(int number, const QString& keyword, const QString& what)
     std::fputs(line.toLocal8Bit().constData(), stderr);
 }
 
+// What the server sent, with its control characters escaped: no escape sequence of its reaches the terminal.
 QString summary(const search::SearchOutcome& outcome)
 {
-    const QString status =
-        outcome.statusLine.isEmpty() ? QStringLiteral("no status line") : QString::fromLatin1(outcome.statusLine);
+    const QString status = outcome.statusLine.isEmpty() ? QStringLiteral("no status line")
+                                                        : search::Printable(QString::fromLatin1(outcome.statusLine));
     return QStringLiteral("%1, %2 bytes, %3 ms").arg(status).arg(outcome.answerSize).arg(outcome.took.count());
 }
 
@@ -172,6 +198,27 @@ void printSettings(const settings::AppSettings& settings)
     std::fputs(qPrintable(text), stdout);
 }
 
+// One search, ended after `limit` in all where one is given; true in `outOfTime` when the limit ended it.
+search::SearchOutcome runWithin(search::ShopSearch& shops, const search::ShopQuery& query,
+                                std::optional<std::chrono::milliseconds> limit, bool& outOfTime)
+{
+    outOfTime = false;
+    if (!limit)
+        return shops.run(query);
+    std::stop_source stop;
+    std::mutex mutex;
+    std::condition_variable_any finished;
+    std::jthread timer([&](std::stop_token searchEnded) {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, searchEnded, *limit, [] { return false; }))
+            outOfTime = stop.request_stop();
+    });
+    search::SearchOutcome outcome = shops.run(query, stop.get_token());
+    timer.request_stop();
+    timer.join();
+    return outcome;
+}
+
 int runSearches(const Options& options, const settings::AppSettings& settings)
 {
     search::ShopSearch shops(settings.search);
@@ -179,11 +226,17 @@ int runSearches(const Options& options, const settings::AppSettings& settings)
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
     for (int i = 0; i < options.keywords.size(); ++i) {
         const QString& keyword = options.keywords.at(i);
-        const search::SearchOutcome outcome = shops.run({keyword, options.mallOnly, options.lowest, options.highest});
+        bool outOfTime = false;
+        const search::SearchOutcome outcome =
+            runWithin(shops, {keyword, options.mallOnly, options.lowest, options.highest}, options.maxTime, outOfTime);
         printLine(outcome.text);
         if (options.verbose)
             tell(i + 1, keyword, summary(outcome));
-        if (outcome.failure)
+        if (outcome.failure && outOfTime)
+            tell(i + 1, keyword,
+                 QStringLiteral("no complete answer within %1 s")
+                     .arg(std::chrono::duration<double>(*options.maxTime).count()));
+        else if (outcome.failure)
             tell(i + 1, keyword, search::DescribeFailure(*outcome.failure));
         failed = failed || outcome.failure;
         keyTrouble = std::max(keyTrouble, outcome.keyTrouble);
@@ -215,6 +268,10 @@ int main(int argc, char* argv[])
         if (!settings.search.endpoint())
             throw UsageFailure("not a HOST[:PORT]: \"" + search::Printable(settings.search.apiHost).toStdString() +
                                '"');
+        if (settings.keyIsList)
+            throw UsageFailure("AppKey in " + settings.keyFile.toStdString() +
+                               " holds a comma outside double quotes: write it as AppKey=\"...\", or store it "
+                               "with --set-key");
     } catch (const UsageFailure& failure) {
         std::fprintf(stderr, "quendrix-search: %s\n", failure.what());
         return UsageError;

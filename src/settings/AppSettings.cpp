@@ -59,6 +59,7 @@ AppSettings LoadSettings()
         loaded.search.appKey = files.appKey;
         loaded.keyPlace = KeyPlace::File;
         loaded.keyFile = files.keyFile;
+        loaded.keyIsList = files.keyIsList;
     }
     return loaded;
 }

@@ -20,7 +20,8 @@ struct AppSettings
     bool storeAnswers = false; // a secret store answered: a key saved goes there
     QString storeTrouble;      // why no store answered
     KeyPlace keyPlace = KeyPlace::Nowhere;
-    QString keyFile; // the file the key was read from, with KeyPlace::File
+    QString keyFile;        // the file the key was read from, with KeyPlace::File
+    bool keyIsList = false; // that file's key holds a comma outside double quotes: a malformed setting
 
     // The key's file can be read by other accounts.
     bool keyFileOpen() const;

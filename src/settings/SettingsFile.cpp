@@ -38,6 +38,17 @@ bool prepareOwnerOnly(const QString& path)
     return settings.setPermissions(OwnerOnly);
 }
 
+// Qt's INI reading makes a list of a value with a comma outside double quotes; such a value is taken as written,
+// its parts joined again, never as empty.
+QString settingText(const QSettings& file, const QString& name, bool* wasList = nullptr)
+{
+    const QVariant value = file.value(name);
+    const bool list = value.typeId() == QMetaType::QStringList;
+    if (wasList)
+        *wasList = list;
+    return list ? value.toStringList().join(u',') : value.toString();
+}
+
 } // namespace
 
 QString UserSettingsFile()
@@ -56,11 +67,11 @@ FileSettings ReadSettingsFiles()
     for (const auto scope : {QSettings::SystemScope, QSettings::UserScope}) {
         const auto file = open(scope);
         if (file->contains(AppKeyName)) {
-            found.appKey = file->value(AppKeyName).toString().toUtf8();
+            found.appKey = settingText(*file, AppKeyName, &found.keyIsList).toUtf8();
             found.keyFile = file->fileName();
         }
         if (file->contains(ApiHostName))
-            found.apiHost = file->value(ApiHostName).toString();
+            found.apiHost = settingText(*file, ApiHostName);
     }
     return found;
 }

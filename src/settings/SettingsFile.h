@@ -18,7 +18,8 @@ struct FileSettings
 {
     QByteArray appKey;
     QString apiHost;
-    QString keyFile; // the file that sets the key; empty when none does
+    QString keyFile;        // the file that sets the key; empty when none does
+    bool keyIsList = false; // the key holds a comma outside double quotes, which Qt reads as a list
 };
 FileSettings ReadSettingsFiles();
 

@@ -1,6 +1,7 @@
 #include "QuendrixVersion.h"
 #include "ScriptedServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +44,10 @@ private slots:
     void followsTheConventionsOfCommandLineTools();
     void standinRefusesBadArguments_data();
     void standinRefusesBadArguments();
+    void endsEachSearchWithinMaxTime();
+    void escapesWhatTheServerSentWhenVerbose();
+    void refusesASettingReadAsAList_data();
+    void refusesASettingReadAsAList();
     void neverPrintsTheKey_data();
     void neverPrintsTheKey();
 
@@ -118,6 +123,14 @@ void TestCli::rejectsBadOptions_data()
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--colour")} << QByteArray("colour");
     QTest::newRow("malformed host") << QStringList{QStringLiteral("--host"), QStringLiteral("a b:1")}
                                     << QByteArray("not a HOST[:PORT]");
+    QTest::newRow("an empty host falls back to nothing")
+        << QStringList{QStringLiteral("--host"), QString()} << QByteArray("--host: an empty HOST");
+    QTest::newRow("an empty level") << QStringList{QStringLiteral("--lowest"), QString()}
+                                    << QByteArray("--lowest: unknown credit level \"\"");
+    QTest::newRow("an empty time") << QStringList{QStringLiteral("--max-time"), QString()}
+                                   << QByteArray("--max-time: not a number of seconds");
+    QTest::newRow("no time at all") << QStringList{QStringLiteral("--max-time"), QStringLiteral("0")}
+                                    << QByteArray("--max-time: not a number of seconds");
 }
 
 void TestCli::rejectsBadOptions()
@@ -266,6 +279,75 @@ void TestCli::standinRefusesBadArguments()
     QCOMPARE(refused.exitCode, 2);
     QVERIFY2(refused.err.startsWith("quendrix-standin: " + message), refused.err.constData());
     QVERIFY(refused.out.isEmpty());
+}
+
+void TestCli::endsEachSearchWithinMaxTime()
+{
+    using Then = ScriptedServer::Reply::Then;
+    ScriptedServer server(QList<ScriptedServer::Reply>(2, {QByteArray("HTTP/1.1 200 OK\r\n"), Then::Stall}));
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    const Run run = search({QStringLiteral("--host"), host, QStringLiteral("--max-time"), QStringLiteral("0.3"),
+                            QStringLiteral("-k"), QStringLiteral("a"), QStringLiteral("-k"), QStringLiteral("b")});
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.out, QByteArray("\n\n"));
+    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quendrix-search: search 1 (\"a\"): no complete answer within "
+                                                        "0.3 s\nquendrix-search: search 2 (\"b\"): no complete "
+                                                        "answer within 0.3 s\n"));
+}
+
+void TestCli::escapesWhatTheServerSentWhenVerbose()
+{
+    ScriptedServer server(
+        {{QByteArray("HTTP/1.1 200 \x1b]2;owned\x07\x1b[31mOK\r\nContent-Length: 7\r\n\r\n^|^x^|^")}});
+    const Run run =
+        search({QStringLiteral("-v"), QStringLiteral("--host"), QStringLiteral("127.0.0.1:%1").arg(server.port())});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(!run.err.contains('\x1b') && !run.err.contains('\x07'));
+    QVERIFY2(run.err.contains("HTTP/1.1 200 \\x1b]2;owned\\x07\\x1b[31mOK, "), run.err.constData());
+}
+
+void TestCli::refusesASettingReadAsAList_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("a host with a comma") << QByteArray("ApiHost=127.0.0.1:9,2\nAppKey=k\n") << 2
+                                         << QByteArray("not a HOST[:PORT]: \"127.0.0.1:9,2\"");
+    QTest::newRow("a key with a comma") << QByteArray("AppKey=a,b\n") << 2
+                                        << QByteArray("holds a comma outside double quotes");
+    QTest::newRow("a key with a comma, quoted") << QByteArray("AppKey=\"a,b\"\n") << 0 << QByteArray();
+}
+
+void TestCli::refusesASettingReadAsAList()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    ScriptedServer server({{QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n^|^x^|^")}});
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("quendrix")));
+    QFile file(config.filePath(QStringLiteral("quendrix/quendrix.conf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\n" + lines);
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    process.setProcessEnvironment(environment);
+    QStringList arguments;
+    if (!lines.contains("ApiHost"))
+        arguments << QStringLiteral("--host") << QStringLiteral("127.0.0.1:%1").arg(server.port());
+    process.start(QStringLiteral(SEARCH_PROGRAM), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY2(err.contains(said), err.constData());
+    if (exitCode == 0)
+        QVERIFY(server.requests().last().head.contains("&app_key=a%2Cb&"));
+    else
+        QVERIFY(server.requests().isEmpty());
 }
 
 void TestCli::neverPrintsTheKey_data()
