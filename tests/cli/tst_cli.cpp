@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +45,7 @@ private slots:
     void followsTheConventionsOfCommandLineTools();
     void standinRefusesBadArguments_data();
     void standinRefusesBadArguments();
+    void standinHoldsNoMoreThanItsClientsRead();
     void endsEachSearchWithinMaxTime();
     void escapesWhatTheServerSentWhenVerbose();
     void refusesASettingReadAsAList_data();
@@ -348,6 +350,45 @@ void TestCli::refusesASettingReadAsAList()
         QVERIFY(server.requests().last().head.contains("&app_key=a%2Cb&"));
     else
         QVERIFY(server.requests().isEmpty());
+}
+
+void TestCli::standinHoldsNoMoreThanItsClientsRead()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("reads the stand-in's peak memory from /proc");
+#endif
+    // 2,000 pipelined requests for a 512 KiB answer, read only once all are sent: the stand-in's peak memory
+    // stays far below the 1 GB of answers, and every request is still answered.
+    QTemporaryDir folder;
+    QFile answer(folder.filePath(QStringLiteral("answer.bin")));
+    QVERIFY(answer.open(QIODevice::WriteOnly));
+    answer.write(QByteArray(512 * 1024, 'a'));
+    answer.close();
+    QProcess standin;
+    standin.start(QStringLiteral(STANDIN_PROGRAM), {QStringLiteral("--answer"), answer.fileName()});
+    QVERIFY(standin.waitForReadyRead(10000));
+    const QUrl address(QString::fromLatin1(standin.readLine().trimmed()));
+
+    constexpr int Requests = 2000;
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(address.port()));
+    QVERIFY(client.waitForConnected(10000));
+    client.write(QByteArray("GET /apitools/getResult.htm?q=1 HTTP/1.1\r\nHost: x\r\n\r\n").repeated(Requests));
+    qint64 received = 0;
+    const qint64 expected = qint64(Requests) * (512 * 1024);
+    while (received < expected && client.waitForReadyRead(10000)) {
+        const QByteArray bytes = client.readAll();
+        received += bytes.size(); // heads included: the total only has to pass the bodies alone
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(standin.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QByteArray lines = status.readAll();
+    standin.terminate();
+    standin.waitForFinished(5000);
+    QVERIFY2(received >= expected, qPrintable(QString::number(received)));
+    static const QRegularExpression peak(QStringLiteral(R"(VmHWM:\s+(\d+) kB)"));
+    const qint64 peakKiB = peak.match(QString::fromLatin1(lines)).captured(1).toLongLong();
+    QVERIFY2(peakKiB > 0 && peakKiB < 200 * 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(peakKiB)));
 }
 
 void TestCli::neverPrintsTheKey_data()

@@ -12,12 +12,9 @@ namespace {
 
 constexpr qsizetype MaxRequestHead = 64 * 1024;
 constexpr qsizetype MaxCachedAnswers = 64;
-
-QByteArray statusResponse(const QByteArray& status)
-{
-    return "HTTP/1.1 " + status +
-           "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(status.size()) + "\r\n\r\n" + status;
-}
+// A connection's next requests wait while this much of its answers is still unsent: a client that asks and never
+// reads holds the server's memory no further.
+constexpr qint64 MaxUnsent = 1024 * 1024;
 
 } // namespace
 
@@ -37,7 +34,13 @@ bool StandinServer::listen(quint16 port)
 void StandinServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        // Qt stops taking bytes from the system past this, so unread requests wait in the peer's send buffer.
+        socket->setReadBufferSize(2 * MaxRequestHead);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            if (socket->bytesToWrite() <= MaxUnsent)
+                serve(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
@@ -45,7 +48,7 @@ void StandinServer::accept()
 void StandinServer::serve(QTcpSocket* socket)
 {
     // Requests carry no body, so each one ends with its empty line.
-    for (;;) {
+    while (socket->bytesToWrite() <= MaxUnsent) {
         const QByteArray pending = socket->peek(MaxRequestHead);
         const auto end = pending.indexOf("\r\n\r\n");
         if (end < 0) {
@@ -61,10 +64,10 @@ void StandinServer::serve(QTcpSocket* socket)
         }
         ++m_answered;
         const bool wellFormed = requestLine.size() == 3 && requestLine.at(2).startsWith("HTTP/1.");
-        const QByteArray response =
-            wellFormed ? respond(requestLine.at(0), requestLine.at(1)) : statusResponse("400 Bad Request");
-        logRequest(requestLine.value(0), requestLine.value(1), response.mid(9, 3));
-        socket->write(response);
+        const Reply reply = wellFormed ? respond(requestLine.at(0), requestLine.at(1)) : statusReply("400 Bad Request");
+        logRequest(requestLine.value(0), requestLine.value(1), reply.head.mid(9, 3));
+        socket->write(reply.head);
+        socket->write(reply.body);
         if (!wellFormed || m_closeEveryAnswer) {
             socket->disconnectFromHost();
             return;
@@ -84,13 +87,20 @@ void StandinServer::logRequest(const QByteArray& method, const QByteArray& targe
     std::fflush(stdout);
 }
 
-QByteArray StandinServer::respond(const QByteArray& method, const QByteArray& target)
+StandinServer::Reply StandinServer::statusReply(const QByteArray& status)
+{
+    return {"HTTP/1.1 " + status +
+                "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(status.size()) + "\r\n\r\n",
+            status};
+}
+
+StandinServer::Reply StandinServer::respond(const QByteArray& method, const QByteArray& target)
 {
     if (method != "GET")
-        return statusResponse("405 Method Not Allowed");
+        return statusReply("405 Method Not Allowed");
     const QUrl url(QString::fromLatin1("http://standin" + target));
     if (url.path() != QStringLiteral("/apitools/getResult.htm"))
-        return statusResponse("404 Not Found");
+        return statusReply("404 Not Found");
 
     QByteArray body = m_fixedAnswer.isEmpty() ? m_answers.value(target) : m_fixedAnswer;
     if (body.isEmpty()) {
@@ -107,5 +117,5 @@ QByteArray StandinServer::respond(const QByteArray& method, const QByteArray& ta
     }
     if (m_closeEveryAnswer)
         head += "Connection: close\r\n";
-    return head + "\r\n" + body;
+    return {head + "\r\n", body};
 }

@@ -21,9 +21,17 @@ public:
     QString errorString() const { return m_server.errorString(); }
 
 private:
+    // An answer as it goes out: the body is shared with the answer kept for the next request, never copied.
+    struct Reply
+    {
+        QByteArray head;
+        QByteArray body;
+    };
+
     void accept();
     void serve(QTcpSocket* socket);
-    QByteArray respond(const QByteArray& method, const QByteArray& target);
+    Reply respond(const QByteArray& method, const QByteArray& target);
+    static Reply statusReply(const QByteArray& status);
     void logRequest(const QByteArray& method, const QByteArray& target, const QByteArray& outcome);
 
     QTcpServer m_server;
