@@ -165,6 +165,9 @@ void TestResultsPage::saysWhyASearchFoundNothing_data()
                               << QStringLiteral("搜索服务 127.0.0.1:8080 回答了 HTTP 404，没有给出结果。");
     QTest::newRow("no payload") << QByteArray() << R"({"kind":"no-payload",)" + at + "}"
                                 << QStringLiteral("搜索服务 127.0.0.1:8080 的回答中没有完整的搜索结果。");
+    QTest::newRow("a head over its limit")
+        << QByteArray() << QByteArray(R"({"kind":"head-too-large","detail":"127.0.0.1:8080","limitMiB":1})")
+        << QStringLiteral("搜索服务 127.0.0.1:8080 的回答头超过了 1 MiB 的上限。");
     QTest::newRow("refused, and no key set")
         << QByteArray() << R"({"kind":"refused",)" + at + R"(,"settingsKey":"AppKey","keySet":false})"
         << QStringLiteral("搜索服务 127.0.0.1:8080 拒绝了连接。\n尚未设置应用密钥。设置应用密钥…");
