@@ -1,30 +1,83 @@
 #include "PageCall.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEnginePage>
 
 namespace bridge {
 namespace {
 
-// The script calls a global function of the page with one JSON-encoded argument. Its answer is an explicit
-// status: runJavaScript gives the same empty value for undefined and for an exception.
-QString callScript(const QString& function, const QJsonValue& argument)
+// The script that calls a global function of the page with one argument, around where the argument goes: a
+// JavaScript expression that holds no code of its own. Its answer is an explicit status: runJavaScript gives the
+// same empty value for undefined and for an exception.
+struct CallAround
 {
-    const QByteArray arguments = QJsonDocument(QJsonArray{argument}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("(function (args) {"
-                          " if (typeof %1 !== 'function') return 'missing';"
-                          " try { %1(args[0]); return 'ok'; } catch (e) { return 'threw'; }"
-                          "})(")
-               .arg(function) +
-           QString::fromUtf8(arguments) + u')';
+    QString before;
+    QString after;
+};
+
+CallAround callAround(const QString& function)
+{
+    return {QStringLiteral("(function (arg) {"
+                           " if (typeof %1 !== 'function') return 'missing';"
+                           " try { %1(arg); return 'ok'; } catch (e) { return 'threw'; }"
+                           "})(")
+                .arg(function),
+            QStringLiteral(")")};
+}
+
+// What a character in a double-quoted JavaScript string literal must be written as; null for itself.
+QLatin1StringView escapeFor(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\\':
+        return QLatin1StringView("\\\\");
+    case u'"':
+        return QLatin1StringView("\\\"");
+    case u'\n':
+        return QLatin1StringView("\\n");
+    case u'\r':
+        return QLatin1StringView("\\r");
+    case 0x2028:
+        return QLatin1StringView("\\u2028");
+    case 0x2029:
+        return QLatin1StringView("\\u2029");
+    }
+    return {};
+}
+
+// The call with the text as one double-quoted JavaScript string literal, made in one allocation. Only what could
+// end the literal or change its meaning is escaped (a backslash, a double quote, the line terminators); every
+// other character, control characters included, stands as itself, which a string literal allows. So nothing in
+// the text can run as script, and a text of control characters keeps its size: as JSON it took six bytes each,
+// in several copies, some gigabytes for the largest answer.
+QString callWithLiteral(const CallAround& call, const QByteArray& utf8Text)
+{
+    const QString text = QString::fromUtf8(utf8Text);
+    qsizetype size = call.before.size() + text.size() + 2 + call.after.size();
+    for (const QChar c : text) {
+        if (const QLatin1StringView escape = escapeFor(c); !escape.isNull())
+            size += escape.size() - 1;
+    }
+    QString script;
+    script.reserve(size);
+    script += call.before;
+    script += u'"';
+    for (const QChar c : text) {
+        if (const QLatin1StringView escape = escapeFor(c); escape.isNull())
+            script += c;
+        else
+            script += escape;
+    }
+    script += u'"';
+    script += call.after;
+    return script;
 }
 
 } // namespace
 
 void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered)
 {
-    page.runJavaScript(callScript(QStringLiteral("writebody"), QString::fromUtf8(text)), 0,
+    page.runJavaScript(callWithLiteral(callAround(QStringLiteral("writebody")), text), 0,
                        [answered = std::move(answered)](const QVariant& status) {
                            answered(status.toString() == QLatin1String("ok"));
                        });
@@ -32,7 +85,9 @@ void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<v
 
 void CallWriteStatus(QWebEnginePage& page, const QJsonObject& status)
 {
-    page.runJavaScript(callScript(QStringLiteral("writestatus"), status));
+    const CallAround call = callAround(QStringLiteral("writestatus"));
+    const QByteArray object = QJsonDocument(status).toJson(QJsonDocument::Compact);
+    page.runJavaScript(call.before + QString::fromUtf8(object) + call.after);
 }
 
 } // namespace bridge

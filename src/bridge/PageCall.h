@@ -9,12 +9,13 @@ class QWebEnginePage;
 
 namespace bridge {
 
-// Calls the page's global writebody with the text (UTF-8) as its one string argument; the text travels as a
-// JSON string literal, never as script. `answered(ok)` comes once the page has run the call: false when the page
+// Calls the page's global writebody with the text (UTF-8) as its one string argument; the text travels as one
+// JavaScript string literal, never as script. `answered(ok)` comes once the page has run the call: false when the page
 // has no writebody or writebody threw. The caller keeps the time limit and watches the page's process.
 void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered);
 
-// Calls the page's writestatus with the object, where the page defines one; a page without it is no failure.
+// Calls the page's writestatus with the object (as JSON), where the page defines one; a page without it is no
+// failure.
 void CallWriteStatus(QWebEnginePage& page, const QJsonObject& status);
 
 } // namespace bridge

@@ -364,8 +364,12 @@ void TestWindow::handsAnEmptyTextWhenTheToolIsAway()
 
 void TestWindow::handsHostileTextOverUnchanged()
 {
+    // Control characters stand in the script's string literal as themselves; quotes, backslashes and line
+    // terminators are escaped.
+    const QByteArray controls("\x00\x01\x1b\x7f\r\n\t\"\\\xE2\x80\xA9\x1f", 13);
     const QByteArray hostile = "a&quot;b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
-                               "\xE2\x80\xA8${x}\x60\\u0041";
+                               "\xE2\x80\xA8${x}\x60\\u0041" +
+                               controls;
     ScriptedServer server(repeated(answer(hostile)));
     pointSettingsAt(server.port());
     auto form = openWindow(WritebodyPage);
@@ -373,7 +377,8 @@ void TestWindow::handsHostileTextOverUnchanged()
     QVERIFY(form);
     QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()),
              QStringList{QString::fromUtf8("a\"b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
-                                           "\xE2\x80\xA8${x}\x60\\u0041")});
+                                           "\xE2\x80\xA8${x}\x60\\u0041" +
+                                           controls)});
 }
 
 void TestWindow::reportsAMalformedHostSetting()

@@ -1,0 +1,79 @@
+// The window's peak memory for the largest answer the client takes (64 MiB) of the worst kind for the page call:
+// control characters, which JSON writes as six bytes each. The answer goes the way a search's does: extracted,
+// rewritten, handed to the results page's writebody. Prints this process's peak resident memory (the window's
+// share; 1.5 GB at most wanted) and the page process's, and how long the call took. Linux (/proc); needs a display
+// (a virtual one will do: xvfb-run).
+#include "bridge/PageCall.h"
+#include "bridge/ResultsPage.h"
+#include "search/ExtractPayload.h"
+#include "search/HttpClient.h"
+#include "search/PublisherIds.h"
+#include "window/Application.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QRegularExpression>
+#include <QWebEngineView>
+
+#include <cstdio>
+
+namespace {
+
+// The peak resident memory of a process, in MiB.
+double peakMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression peak(QStringLiteral(R"(VmHWM:\s+(\d+) kB)"));
+    return peak.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong() / 1024.0;
+}
+
+// An answer of the client's largest size whose result text is nothing but control characters.
+QByteArray hostileAnswer()
+{
+    QByteArray answer(search::HttpClient::DefaultBodyLimit, '\0');
+    for (qsizetype i = 0; i < answer.size(); ++i)
+        answer[i] = char(1 + i % 31);
+    answer.replace(0, 3, "^|^");
+    answer.replace(answer.size() - 3, 3, "^|^");
+    return answer;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    window::Application::prepare();
+    window::Application app(argc, argv);
+    QWebEngineView view;
+    auto* page = new bridge::ResultsPage(bridge::ResultsPageAddress, &view);
+    view.setPage(page);
+    view.resize(462, 332);
+    view.show();
+    QEventLoop loaded;
+    QObject::connect(page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
+    view.setUrl(bridge::ResultsPageAddress);
+    loaded.exec();
+
+    const double before = peakMiB(QCoreApplication::applicationPid());
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray text = search::RewritePublisherId(search::ExtractPayload(hostileAnswer()));
+    const qsizetype size = text.size();
+    bool answered = false;
+    QEventLoop called;
+    bridge::CallWriteBody(*page, text, [&](bool ok) {
+        answered = ok;
+        called.quit();
+    });
+    text = {};
+    called.exec();
+    std::printf("result text of %.1f MiB of control characters, handed to writebody in %lld ms (%s)\n",
+                size / 1048576.0, clock.elapsed(), answered ? "taken" : "NOT TAKEN");
+    std::printf("peak memory: window %.0f MiB (%.0f MiB before the answer; 1,536 MiB at most wanted), "
+                "page process %.0f MiB\n",
+                peakMiB(QCoreApplication::applicationPid()), before, peakMiB(page->renderProcessPid()));
+    return answered ? 0 : 1;
+}
