@@ -82,16 +82,14 @@ qsizetype parseChunkSize(const QByteArray& line)
     const QByteArrayView digits = significant == field.end()
                                       ? QByteArrayView(field).last(std::min<qsizetype>(field.size(), 1))
                                       : QByteArrayView(field).sliced(significant - field.begin());
-    if (digits.isEmpty())
+    if (digits.isEmpty() || std::any_of(digits.begin(), digits.end(), [](char c) { return hexDigitValue(c) < 0; }))
         return 0;
+    if (digits.size() > 15)
+        return UnholdableChunk;
     qsizetype size = 0;
-    for (char c : digits) {
-        const int value = hexDigitValue(c);
-        if (value < 0)
-            return 0;
-        size = size * 16 + value;
-    }
-    return digits.size() > 15 ? UnholdableChunk : size;
+    for (char c : digits)
+        size = size * 16 + hexDigitValue(c);
+    return size;
 }
 
 FetchError toFetchError(ResponseReader::Status status)
