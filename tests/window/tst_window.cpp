@@ -66,6 +66,12 @@ QStringList receivedByPage(QWebEnginePage* page)
     return RunPageScript(*page, QStringLiteral("window.received || []")).toStringList();
 }
 
+// One shop with a link, as the tool writes it (entities for quotes).
+const QByteArray OneShopAnswer =
+    answer(R"({&quot;taobaoke_shops_get_response&quot;:{&quot;taobaoke_shops&quot;:{&quot;taobaoke_shop&quot;:[)"
+           R"({&quot;shop_title&quot;:&quot;江南&quot;,&quot;click_url&quot;:&quot;http://a.test/1&quot;,)"
+           R"(&quot;seller_credit&quot;:&quot;3&quot;}]},&quot;total_results&quot;:1}})");
+
 struct ShownBox
 {
     QString text;
@@ -119,6 +125,8 @@ private slots:
 private:
     // A window on a page, after its first, automatic search.
     std::unique_ptr<TForm1> openWindow(const QUrl& page, int expectedRuns = 1);
+    // A window on the results page and `server`, active, after its first search.
+    std::unique_ptr<TForm1> openListOn(const ScriptedServer& server);
     void pointSettingsAt(quint16 port);
     QString settingsFile() const { return m_config.filePath(QStringLiteral("quendrix/quendrix.conf")); }
 
@@ -164,6 +172,19 @@ std::unique_ptr<TForm1> TestWindow::openWindow(const QUrl& page, int expectedRun
     if (!QTest::qWaitFor([&] { return runs.size() >= expectedRuns; }, 20000))
         return {};
     return form;
+}
+
+std::unique_ptr<TForm1> TestWindow::openListOn(const ScriptedServer& server)
+{
+    pointSettingsAt(server.port());
+    auto form = std::make_unique<TForm1>(settings::LoadSettings());
+    pointSettingsAt(m_server->port());
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->show();
+    if (!QTest::qWaitFor([&] { return runs.size() >= 1; }, 20000))
+        return {};
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form.get()) ? std::move(form) : nullptr;
 }
 
 void TestWindow::placesTheControls()
@@ -823,20 +844,10 @@ void TestWindow::suggestsAFileNameThatFits()
 
 void TestWindow::keysReachTheListFromEveryControl()
 {
-    const QByteArray shops = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
-                             R"({"shop_title":"江南","click_url":"http://a.test/1","seller_credit":"3"}]},)"
-                             R"("total_results":1}})";
-    ScriptedServer server({{answer(QByteArray(shops).replace("\"", "&quot;")), Then::Keep},
-                           {QByteArray(), Then::Stall},
-                           {QByteArray(), Then::Stall}});
-    pointSettingsAt(server.port());
-    auto form = std::make_unique<TForm1>(settings::LoadSettings());
-    pointSettingsAt(m_server->port());
+    ScriptedServer server({{OneShopAnswer, Then::Keep}, {QByteArray(), Then::Stall}, {QByteArray(), Then::Stall}});
+    auto form = openListOn(server);
+    QVERIFY(form);
     QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
-    form->show();
-    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto* view = form->findChild<QWebEngineView*>();
     auto* keyword = form->findChild<QLineEdit*>(QStringLiteral("m_key"));
     const auto inPage = [&](const QString& script) { return RunPageScript(*view->page(), script).toString(); };
@@ -862,9 +873,9 @@ void TestWindow::keysReachTheListFromEveryControl()
     // Escape in the filter box clears the filter first, and the search runs on; the next Escape ends it.
     QTest::keyClick(view->focusProxy(), Qt::Key_Escape);
     QTRY_COMPARE(inPage(QStringLiteral("document.getElementById('filter').value")), QString());
-    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.size(), 0);
     QTest::keyClick(view->focusProxy(), Qt::Key_Escape);
-    QTRY_COMPARE(runs.size(), 2);
+    QTRY_COMPARE(runs.size(), 1);
     QTRY_COMPARE(inPage(QStringLiteral("document.getElementById('message').textContent")),
                  QStringLiteral("搜索已取消。"));
     QCOMPARE(inPage(QStringLiteral("document.querySelectorAll('#shops > li').length")), QStringLiteral("1"));
@@ -873,24 +884,16 @@ void TestWindow::keysReachTheListFromEveryControl()
     form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
     QTRY_COMPARE(inPage(strip), QStringLiteral("正在搜索…… 取消"));
     inPage(QStringLiteral("document.getElementById('cancel').click()"));
-    QTRY_COMPARE(runs.size(), 3);
+    QTRY_COMPARE(runs.size(), 2);
     QCOMPARE(server.requests().size(), 3);
 }
 
 void TestWindow::saysWhenNoBrowserOpensALink()
 {
-    const QByteArray shops = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
-                             R"({"shop_title":"江南","click_url":"http://a.test/1","seller_credit":"3"}]},)"
-                             R"("total_results":1}})";
-    ScriptedServer server(repeated(answer(QByteArray(shops).replace("\"", "&quot;"))));
-    pointSettingsAt(server.port());
-    auto form = std::make_unique<TForm1>(settings::LoadSettings());
-    pointSettingsAt(m_server->port());
+    ScriptedServer server(repeated(OneShopAnswer));
+    auto form = openListOn(server);
+    QVERIFY(form);
     QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
-    form->show();
-    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QList<QUrl> asked;
     bool browser = true;
     bridge::SetOpenUrlHook([&](const QUrl& url) {
@@ -912,7 +915,7 @@ void TestWindow::saysWhenNoBrowserOpensALink()
         RunPageScript(*view->page(), QStringLiteral("document.getElementById('message').textContent")).toString(),
         QStringLiteral("没有可以打开链接的浏览器，链接已复制。"));
     bridge::SetOpenUrlHook({});
-    QCOMPARE(runs.size(), 1);
+    QCOMPARE(runs.size(), 0);
 }
 
 void TestWindow::searchesWhatTheKeywordBoxShows()
