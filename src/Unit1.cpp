@@ -165,9 +165,9 @@ run::RunHooks TForm1::runHooks()
             m_shownKeyword = m_readQuery.keyword;
             bridge::CallWriteBody(*m_ui->m_web->page(), text, std::move(done));
             // Calls reach the page in order: the list learns which search it answers right after the text.
-            bridge::CallWriteStatus(*m_ui->m_web->page(), run::QueryStatus(m_readQuery));
+            tellThePage(run::QueryStatus(m_readQuery));
         },
-        [this](const QJsonObject& status) { bridge::CallWriteStatus(*m_ui->m_web->page(), status); },
+        [this](const QJsonObject& status) { tellThePage(status); },
         [] { window::ShowMessage(FailureMessage); },
         [this](bool busy) { setBusy(busy); },
     };
