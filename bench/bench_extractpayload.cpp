@@ -1,7 +1,7 @@
 // Throughput of ExtractPayload and of the publisher-id rewrite on 32 MiB answers of three kinds, each next to
 // memcpy (and, for the rewrite, memchr) over the same bytes in the same run.
-#include "search/ExtractPayload.h"
-#include "search/PublisherIds.h"
+#include "payload/ExtractPayload.h"
+#include "payload/PublisherIds.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -76,14 +76,14 @@ int main()
             QByteArray input = target; // a fresh buffer to decode in place
             input.detach();
             payload = {}; // the last round's payload is released outside the timed part
-            extract.push_back(timed([&] { payload = search::ExtractPayload(std::move(input)); }));
+            extract.push_back(timed([&] { payload = payload::ExtractPayload(std::move(input)); }));
             const void* volatile found = nullptr;
             scan.push_back(
                 timed([&] { found = std::memchr(payload.constData(), '\x01', std::size_t(payload.size())); }));
             (void)found;
             QByteArray rewritten = payload;
             rewritten.detach();
-            rewrite.push_back(timed([&] { rewritten = search::RewritePublisherId(std::move(rewritten)); }));
+            rewrite.push_back(timed([&] { rewritten = payload::RewritePublisherId(std::move(rewritten)); }));
         }
         const double copyRate = medianMiBps(copy, answer.size());
         const double extractRate = medianMiBps(extract, answer.size());

@@ -5,9 +5,9 @@
 // (a virtual one will do: xvfb-run).
 #include "bridge/PageCall.h"
 #include "bridge/ResultsPage.h"
-#include "search/ExtractPayload.h"
-#include "search/HttpClient.h"
-#include "search/PublisherIds.h"
+#include "http/HttpClient.h"
+#include "payload/ExtractPayload.h"
+#include "payload/PublisherIds.h"
 #include "window/Application.h"
 
 #include <QElapsedTimer>
@@ -33,7 +33,7 @@ double peakMiB(qint64 pid)
 // An answer of the client's largest size whose result text is nothing but control characters.
 QByteArray hostileAnswer()
 {
-    QByteArray answer(search::HttpClient::DefaultBodyLimit, '\0');
+    QByteArray answer(http::HttpClient::DefaultBodyLimit, '\0');
     for (qsizetype i = 0; i < answer.size(); ++i)
         answer[i] = char(1 + i % 31);
     answer.replace(0, 3, "^|^");
@@ -60,7 +60,7 @@ int main(int argc, char* argv[])
     const double before = peakMiB(QCoreApplication::applicationPid());
     QElapsedTimer clock;
     clock.start();
-    QByteArray text = search::RewritePublisherId(search::ExtractPayload(hostileAnswer()));
+    QByteArray text = payload::RewritePublisherId(payload::ExtractPayload(hostileAnswer()));
     const qsizetype size = text.size();
     bool answered = false;
     QEventLoop called;

@@ -3,9 +3,9 @@
 #include "ui_Unit1.h"
 
 #include "bridge/PageCall.h"
+#include "http/HttpClient.h"
 #include "run/RunStatus.h"
 #include "search/CreditLevels.h"
-#include "search/HttpClient.h"
 #include "settings/SettingsFile.h"
 #include "skin/HoverBlend.h"
 #include "skin/SkinFrame.h"
@@ -59,7 +59,7 @@ settings::AppSettings checked(settings::AppSettings settings)
     if (!settings.search.endpoint())
         window::ShowErrorBox(
             QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果。")
-                .arg(settings::UserSettingsFile(), search::Printable(settings.search.apiHost)));
+                .arg(settings::UserSettingsFile(), http::Printable(settings.search.apiHost)));
     return settings;
 }
 
@@ -179,7 +179,7 @@ void TForm1::FormCreate()
     move(window::CentredWindowPosition(frameGeometry().size(), screen->geometry().size()));
     m_ui->m_sr->setCurrentIndex(search::DefaultLowestLevel);
     m_ui->m_er->setCurrentIndex(search::DefaultHighestLevel);
-    IdHTTP1.setReadTimeout(search::HttpClient::DefaultReadTimeout);
+    IdHTTP1.setReadTimeout(http::HttpClient::DefaultReadTimeout);
     m_ui->m_web->setUrl(m_resultsPage);
 }
 

@@ -69,7 +69,7 @@ std::optional<std::chrono::milliseconds> maxTimeOption(const QCommandLineParser&
     bool ok = false;
     const double seconds = value.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e6)
-        throw UsageFailure("--max-time: not a number of seconds: \"" + search::Printable(value).toStdString() + '"');
+        throw UsageFailure("--max-time: not a number of seconds: \"" + http::Printable(value).toStdString() + '"');
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
@@ -166,7 +166,7 @@ void tell(int number, const QString& keyword, const QString& what)
 QString summary(const search::SearchOutcome& outcome)
 {
     const QString status = outcome.statusLine.isEmpty() ? QStringLiteral("no status line")
-                                                        : search::Printable(QString::fromLatin1(outcome.statusLine));
+                                                        : http::Printable(QString::fromLatin1(outcome.statusLine));
     return QStringLiteral("%1, %2 bytes, %3 ms").arg(status).arg(outcome.answerSize).arg(outcome.took.count());
 }
 
@@ -186,7 +186,7 @@ void printSettings(const settings::AppSettings& settings)
 {
     const QString host =
         settings.search.apiHost.isEmpty()
-            ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(search::BuiltInToolHost))
+            ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(http::BuiltInToolHost))
             : settings.search.apiHost;
     const QString store =
         settings.storeAnswers ? QStringLiteral("answers") : QStringLiteral("none (%1)").arg(settings.storeTrouble);
@@ -266,8 +266,7 @@ int main(int argc, char* argv[])
         if (!options.host.isEmpty())
             settings.search.apiHost = options.host;
         if (!settings.search.endpoint())
-            throw UsageFailure("not a HOST[:PORT]: \"" + search::Printable(settings.search.apiHost).toStdString() +
-                               '"');
+            throw UsageFailure("not a HOST[:PORT]: \"" + http::Printable(settings.search.apiHost).toStdString() + '"');
         if (settings.keyIsList)
             throw UsageFailure("AppKey in " + settings.keyFile.toStdString() +
                                " holds a comma outside double quotes: write it as AppKey=\"...\", or store it "

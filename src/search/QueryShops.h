@@ -1,21 +1,24 @@
 #pragma once
 
-#include "search/FetchResult.h"
+#include "http/FetchResult.h"
 
 #include <QByteArray>
 
 #include <stop_token>
 
+namespace http {
+class HttpClient;
+}
+
 namespace search {
 
-class HttpClient;
 class ToolAddress;
 
 // What became of one query besides its result text.
 struct QueryReport
 {
-    FetchError error = FetchError::None; // why the fetch failed
-    bool noPayload = false;              // the fetch succeeded, but the answer holds no complete result text
+    http::FetchError error = http::FetchError::None; // why the fetch failed
+    bool noPayload = false; // the fetch succeeded, but the answer holds no complete result text
     int status = 0;
     QByteArray statusLine;
     qsizetype answerSize = 0;
@@ -23,7 +26,7 @@ struct QueryReport
 
 // Sends one shop query to the API test tool and returns its result text, or empty on any failure; `report`,
 // where given, learns why.
-QByteArray QueryShops(HttpClient& client, const ToolAddress& tool, const QByteArray& queryText,
+QByteArray QueryShops(http::HttpClient& client, const ToolAddress& tool, const QByteArray& queryText,
                       QueryReport* report = nullptr, std::stop_token stop = {}) noexcept;
 
 } // namespace search

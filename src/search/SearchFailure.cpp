@@ -2,34 +2,34 @@
 
 namespace search {
 
-std::optional<FailureCause> CauseOf(FetchError error)
+std::optional<FailureCause> CauseOf(http::FetchError error)
 {
     switch (error) {
-    case FetchError::None:
+    case http::FetchError::None:
         return std::nullopt;
-    case FetchError::HostNotFound:
+    case http::FetchError::HostNotFound:
         return FailureCause::HostNotFound;
-    case FetchError::Refused:
+    case http::FetchError::Refused:
         return FailureCause::Refused;
-    case FetchError::ConnectTimedOut:
+    case http::FetchError::ConnectTimedOut:
         return FailureCause::ConnectTimedOut;
-    case FetchError::Connect:
+    case http::FetchError::Connect:
         return FailureCause::ConnectFailed;
-    case FetchError::Closed:
+    case http::FetchError::Closed:
         return FailureCause::ClosedEarly;
-    case FetchError::TimedOut:
+    case http::FetchError::TimedOut:
         return FailureCause::NoAnswer;
-    case FetchError::LineTooLong:
-    case FetchError::NoStatus:
+    case http::FetchError::LineTooLong:
+    case http::FetchError::NoStatus:
         return FailureCause::Unreadable;
-    case FetchError::TooLarge:
+    case http::FetchError::TooLarge:
         return FailureCause::TooLarge;
-    case FetchError::HeadTooLarge:
+    case http::FetchError::HeadTooLarge:
         return FailureCause::HeadTooLarge;
-    case FetchError::Redirect:
-    case FetchError::Status:
+    case http::FetchError::Redirect:
+    case http::FetchError::Status:
         return FailureCause::HttpStatus;
-    case FetchError::Cancelled:
+    case http::FetchError::Cancelled:
         return FailureCause::Cancelled;
     }
     return FailureCause::ConnectFailed;

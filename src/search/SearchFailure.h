@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/FetchResult.h"
+#include "http/FetchResult.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,7 +37,7 @@ struct SearchFailure
 };
 
 // The cause of a failed fetch; nullopt for a fetch that did not fail.
-std::optional<FailureCause> CauseOf(FetchError error);
+std::optional<FailureCause> CauseOf(http::FetchError error);
 
 // A stable word for the cause, the "kind" the results page is told ("refused", "http-status", ...).
 QByteArray CauseWord(FailureCause cause);

@@ -2,11 +2,11 @@
 
 namespace search {
 
-std::optional<Endpoint> SearchSettings::endpoint() const
+std::optional<http::Endpoint> SearchSettings::endpoint() const
 {
     if (apiHost.isEmpty())
-        return Endpoint{BuiltInToolHost, 80};
-    return ParseEndpoint(apiHost);
+        return http::Endpoint{http::BuiltInToolHost, 80};
+    return http::ParseEndpoint(apiHost);
 }
 
 } // namespace search

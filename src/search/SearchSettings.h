@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/Endpoint.h"
+#include "http/Endpoint.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +17,7 @@ struct SearchSettings
     QString apiHost; // empty: the built-in host
 
     // The tool's endpoint, from `apiHost` or the built-in host; nullopt when `apiHost` is malformed.
-    std::optional<Endpoint> endpoint() const;
+    std::optional<http::Endpoint> endpoint() const;
 };
 
 } // namespace search

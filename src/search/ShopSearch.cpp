@@ -1,8 +1,8 @@
 #include "ShopSearch.h"
 
+#include "http/HttpResponse.h"
+#include "payload/PublisherIds.h"
 #include "search/CreditLevels.h"
-#include "search/HttpResponse.h"
-#include "search/PublisherIds.h"
 #include "search/QueryShops.h"
 
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ ShopSearch::ShopSearch(const SearchSettings& settings)
 
 void ShopSearch::setSettings(const SearchSettings& settings)
 {
-    const std::optional<Endpoint> endpoint = settings.endpoint();
+    const std::optional<http::Endpoint> endpoint = settings.endpoint();
     if (!m_tool || !endpoint || m_tool->endpoint() != *endpoint)
         m_client.forget();
     m_tool.reset();
@@ -52,7 +52,7 @@ SearchFailure ShopSearch::failure(FailureCause cause, const QueryReport& report)
     SearchFailure failure{cause, QString::fromLatin1(m_tool->endpoint().hostHeader())};
     failure.status = report.status;
     failure.limit = std::chrono::duration_cast<std::chrono::seconds>(m_client.readTimeout());
-    failure.sizeLimit = cause == FailureCause::HeadTooLarge ? MaxHeadBytes : HttpClient::DefaultBodyLimit;
+    failure.sizeLimit = cause == FailureCause::HeadTooLarge ? http::MaxHeadBytes : http::HttpClient::DefaultBodyLimit;
     return failure;
 }
 
@@ -62,14 +62,14 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop)
     if (!m_keySet)
         outcome.keyTrouble = KeyTrouble::NotSet;
     if (!m_tool) {
-        outcome.failure = SearchFailure{FailureCause::BadHost, Printable(m_apiHost)};
+        outcome.failure = SearchFailure{FailureCause::BadHost, http::Printable(m_apiHost)};
         return outcome;
     }
     OrderCreditRange(query.lowest, query.highest);
     QElapsedTimer clock;
     clock.start();
     QueryReport report;
-    outcome.text = RewritePublisherId(QueryShops(m_client, *m_tool, ComposeQueryText(query), &report, stop));
+    outcome.text = payload::RewritePublisherId(QueryShops(m_client, *m_tool, ComposeQueryText(query), &report, stop));
     outcome.took = std::chrono::milliseconds(clock.elapsed());
     outcome.statusLine = report.statusLine;
     outcome.answerSize = report.answerSize;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/HttpClient.h"
+#include "http/HttpClient.h"
 #include "search/QueryShops.h"
 #include "search/QueryText.h"
 #include "search/SearchFailure.h"
@@ -47,7 +47,7 @@ public:
 private:
     SearchFailure failure(FailureCause cause, const QueryReport& report) const;
 
-    HttpClient m_client;
+    http::HttpClient m_client;
     std::optional<ToolAddress> m_tool; // none when the ApiHost setting is malformed
     QString m_apiHost;
     bool m_keySet = false;

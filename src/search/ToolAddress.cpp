@@ -15,7 +15,7 @@ QByteArray wireKey(const QByteArray& appKey)
 
 } // namespace
 
-ToolAddress::ToolAddress(Endpoint endpoint, const QByteArray& appKey)
+ToolAddress::ToolAddress(http::Endpoint endpoint, const QByteArray& appKey)
     : m_endpoint(std::move(endpoint))
 {
     const QByteArray key = wireKey(appKey);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/Endpoint.h"
+#include "http/Endpoint.h"
 
 #include <QByteArray>
 
@@ -10,14 +10,14 @@ namespace search {
 class ToolAddress
 {
 public:
-    ToolAddress(Endpoint endpoint, const QByteArray& appKey);
+    ToolAddress(http::Endpoint endpoint, const QByteArray& appKey);
 
-    const Endpoint& endpoint() const { return m_endpoint; }
+    const http::Endpoint& endpoint() const { return m_endpoint; }
     // The request target: path, the nine fixed parameters, then the query text as it stands.
     QByteArray requestTarget(const QByteArray& queryText) const { return m_fixedTarget + queryText; }
 
 private:
-    Endpoint m_endpoint;
+    http::Endpoint m_endpoint;
     QByteArray m_fixedTarget;
 };
 

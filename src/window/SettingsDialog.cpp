@@ -2,7 +2,7 @@
 
 #include "ui_SettingsDialog.h"
 
-#include "search/Endpoint.h"
+#include "http/Endpoint.h"
 #include "settings/SettingsFile.h"
 
 #include <QPushButton>
@@ -40,7 +40,7 @@ SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSetting
     m_ui->m_appKey->setPlaceholderText(current.keyPlace == settings::KeyPlace::Nowhere
                                            ? QStringLiteral("粘贴应用密钥")
                                            : QStringLiteral("已设置；留空则不变"));
-    m_ui->m_apiHost->setPlaceholderText(QString::fromLatin1(search::BuiltInToolHost));
+    m_ui->m_apiHost->setPlaceholderText(QString::fromLatin1(http::BuiltInToolHost));
     m_ui->m_apiHost->setText(current.search.apiHost);
     m_ui->m_keyPlace->setText(keyPlaceSentence(current));
     m_ui->m_problem->hide();
@@ -60,11 +60,11 @@ SettingsDialog::~SettingsDialog() = default;
 
 QString SettingsDialog::HostProblem(const QString& apiHost)
 {
-    if (apiHost.isEmpty() || search::ParseEndpoint(apiHost))
+    if (apiHost.isEmpty() || http::ParseEndpoint(apiHost))
         return {};
     const QString host = apiHost.section(u':', 0, 0);
-    if (!search::ParseEndpoint(host))
-        return QStringLiteral("“%1”不是主机名或 IPv4 地址。").arg(search::Printable(host));
+    if (!http::ParseEndpoint(host))
+        return QStringLiteral("“%1”不是主机名或 IPv4 地址。").arg(http::Printable(host));
     return QStringLiteral("端口须是 1 到 65535 之间的数字。");
 }
 

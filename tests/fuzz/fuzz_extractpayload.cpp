@@ -1,9 +1,9 @@
 // ExtractPayload on arbitrary answers: the text it gives is well-formed UTF-8, never longer than the answer,
 // decoding in place gives what decoding into a separate buffer gives, and so does decoding the text moved along
 // by a few plain bytes; the publisher-id rewrite gives what QByteArray's replace-all gives.
-#include "search/ExtractPayload.h"
-#include "search/PayloadText.h"
-#include "search/PublisherIds.h"
+#include "payload/ExtractPayload.h"
+#include "payload/PayloadText.h"
+#include "payload/PublisherIds.h"
 
 #include <QByteArray>
 #include <QStringDecoder>
@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray answer(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QByteArray payload = search::ExtractPayload(answer);
+    const QByteArray payload = payload::ExtractPayload(answer);
     if (payload.size() > answer.size())
         std::abort();
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     QByteArray separate(answer.size(), Qt::Uninitialized);
-    const qsizetype length = search::DecodePayloadText(answer.constData(), answer.size(), separate.data());
+    const qsizetype length = payload::DecodePayloadText(answer.constData(), answer.size(), separate.data());
     // In place, with the output as far behind the input as an answer's opening marker may leave it.
     for (const qsizetype behind : {0, 1, 3, 16, 31, 32, 33, 64}) {
         QByteArray buffer = QByteArray(behind, '-') + answer;
         const qsizetype inPlaceLength =
-            search::DecodePayloadText(buffer.constData() + behind, answer.size(), buffer.data());
+            payload::DecodePayloadText(buffer.constData() + behind, answer.size(), buffer.data());
         if (length != inPlaceLength || (length >= 0 && separate.first(length) != buffer.first(length)))
             std::abort();
     }
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const qsizetype shift : {1, 7, 16, 31}) {
         const QByteArray shifted = QByteArray(shift, 'x') + answer;
         QByteArray decoded(shifted.size(), Qt::Uninitialized);
-        const qsizetype shiftedLength = search::DecodePayloadText(shifted.constData(), shifted.size(), decoded.data());
+        const qsizetype shiftedLength = payload::DecodePayloadText(shifted.constData(), shifted.size(), decoded.data());
         const bool same =
             length < 0 ? shiftedLength < 0
                        : shiftedLength == shift + length && decoded.sliced(shift, length) == separate.first(length);
@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     QByteArray expected = answer;
-    expected.replace(QByteArray(search::QueryPublisherId.data(), qsizetype(search::QueryPublisherId.size())),
-                     QByteArray(search::DisplayPublisherId.data(), qsizetype(search::DisplayPublisherId.size())));
-    if (search::RewritePublisherId(answer) != expected)
+    expected.replace(QByteArray(payload::QueryPublisherId.data(), qsizetype(payload::QueryPublisherId.size())),
+                     QByteArray(payload::DisplayPublisherId.data(), qsizetype(payload::DisplayPublisherId.size())));
+    if (payload::RewritePublisherId(answer) != expected)
         std::abort();
     return 0;
 }

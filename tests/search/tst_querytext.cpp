@@ -1,10 +1,11 @@
+#include "http/Endpoint.h"
 #include "search/CreditLevels.h"
-#include "search/Endpoint.h"
 #include "search/QueryText.h"
 #include "search/ToolAddress.h"
 
 #include <QTest>
 
+using namespace http;
 using namespace search;
 
 class TestQueryText : public QObject

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "search/ByteSource.h"
+#include "http/ByteSource.h"
 
 #include <QList>
 
 // Hands out fixed pieces of bytes, one per wait, then reports how the stream ends: closed or silent.
-class BufferByteSource : public search::ByteSource
+class BufferByteSource : public http::ByteSource
 {
 public:
     BufferByteSource(QList<QByteArray> pieces, Wait atEnd)

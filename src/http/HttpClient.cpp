@@ -1,0 +1,122 @@
+#include "HttpClient.h"
+
+#include "http/HttpResponse.h"
+#include "http/SocketByteSource.h"
+
+#include <algorithm>
+
+namespace http {
+namespace {
+
+// The path's folder, the part that stored cookie paths are matched against.
+QByteArray cookiePath(const QByteArray& target)
+{
+    const auto query = target.indexOf('?');
+    const QByteArray path = query < 0 ? target : target.first(query);
+    return path.left(path.lastIndexOf('/') + 1);
+}
+
+QHostAddress firstIPv4(const QList<QHostAddress>& addresses)
+{
+    const auto found = std::find_if(addresses.begin(), addresses.end(), [](const QHostAddress& address) {
+        return address.protocol() == QAbstractSocket::IPv4Protocol;
+    });
+    return found == addresses.end() ? QHostAddress() : *found;
+}
+
+} // namespace
+
+HttpClient::HttpClient()
+    : m_resolver(SystemResolver())
+{
+}
+HttpClient::~HttpClient() = default;
+
+FetchError HttpClient::connectTo(const Endpoint& endpoint, const std::stop_token& stop)
+{
+    // A kept connection serves while the peer has not closed it; one that fails later is not tried again.
+    if (m_connectedTo == endpoint && m_connection.stillOpen())
+        return FetchError::None;
+    m_connectedTo = {};
+    // The connect, the name lookup included, waits no longer than a read would, not the system's own minutes.
+    const QDeadlineTimer deadline(m_readTimeout);
+    const QString name = QString::fromLatin1(endpoint.host);
+    QHostAddress address(name);
+    if (address.isNull()) {
+        const LookupResult found = LookUp(m_resolver, name, deadline, stop);
+        if (found.end == WaitEnd::Stopped)
+            return FetchError::Cancelled;
+        if (found.end == WaitEnd::TimedOut)
+            return FetchError::ConnectTimedOut;
+        address = firstIPv4(found.addresses);
+    }
+    if (stop.stop_requested())
+        return FetchError::Cancelled;
+    if (address.isNull() || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return FetchError::HostNotFound;
+    const FetchError error = m_connection.open(address, endpoint.port, deadline, stop);
+    if (error == FetchError::None)
+        m_connectedTo = endpoint;
+    return error;
+}
+
+QByteArray HttpClient::requestHead(const Endpoint& endpoint, const QByteArray& target)
+{
+    QByteArray head = "GET " + target + " HTTP/1.1\r\n";
+    head += "Host: " + endpoint.hostHeader() + "\r\n";
+    head += "Accept: text/html, */*\r\n";
+    head += "Accept-Encoding: identity\r\n";
+    head += "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+    if (const QByteArray cookies = m_cookies.headerFor(endpoint.host, cookiePath(target)); !cookies.isEmpty())
+        head += "Cookie: " + cookies + "\r\n";
+    head += "\r\n";
+    return head;
+}
+
+FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop)
+{
+    FetchResult result =
+        stop.stop_requested() ? FetchResult{FetchError::Cancelled, {}, 0, {}} : exchange(endpoint, target, stop);
+    // Whatever the reads saw after a stop request is not the server's doing.
+    if (stop.stop_requested())
+        result = {FetchError::Cancelled, {}, 0, {}};
+    if (result.error != FetchError::None)
+        disconnect();
+    return result;
+}
+
+FetchResult HttpClient::exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop)
+{
+    FetchError error = connectTo(endpoint, stop);
+    if (error == FetchError::None)
+        error = m_connection.send(requestHead(endpoint, target), QDeadlineTimer(m_readTimeout), stop);
+    if (error != FetchError::None)
+        return {error, {}, 0, {}};
+
+    SocketByteSource source(m_connection, stop);
+    ResponseReader reader(source, m_readTimeout);
+    HttpResponse response = ReadResponse(reader, m_bodyLimit, [&](const QList<HeaderField>& headers) {
+        for (const auto& [name, value] : headers) {
+            if (name.compare("Set-cookie", Qt::CaseInsensitive) == 0 ||
+                name.compare("Set-cookie2", Qt::CaseInsensitive) == 0)
+                m_cookies.take(value, endpoint.host);
+        }
+    });
+    if (!response.keepConnection)
+        disconnect();
+    return std::move(response.result);
+}
+
+void HttpClient::forget()
+{
+    disconnect();
+    m_cookies = {};
+}
+
+void HttpClient::disconnect()
+{
+    m_connection.close();
+    m_connectedTo = {};
+}
+
+} // namespace http

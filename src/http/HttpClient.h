@@ -1,0 +1,55 @@
+#pragma once
+
+#include "http/CookieStore.h"
+#include "http/Endpoint.h"
+#include "http/FetchResult.h"
+#include "http/NameLookup.h"
+#include "http/TcpConnection.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <stop_token>
+
+namespace http {
+
+// A small HTTP/1.1 client for GET: fixed headers, one kept connection, cookies in memory, no redirects.
+class HttpClient
+{
+public:
+    static constexpr qsizetype DefaultBodyLimit = 64 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds DefaultReadTimeout{10000};
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Bounds every wait for response data, and the connect as well.
+    void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
+    std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
+    void setBodyLimit(qsizetype bytes) { m_bodyLimit = bytes; }
+    // Who finds a host name's addresses: the system's resolver unless a test puts its own in.
+    void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
+
+    // Sends the target (path and query) unchanged, and answers with the body of a 2xx response. A stop request
+    // ends every wait within a slice of WaitSlice and the fetch as Cancelled.
+    FetchResult get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop = {});
+    // Closes the kept connection and drops every cookie, as for a client that starts afresh.
+    void forget();
+
+private:
+    FetchError connectTo(const Endpoint& endpoint, const std::stop_token& stop);
+    FetchResult exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop);
+    void disconnect();
+    QByteArray requestHead(const Endpoint& endpoint, const QByteArray& target);
+
+    TcpConnection m_connection;
+    Endpoint m_connectedTo; // empty while no connection is open
+    CookieStore m_cookies;
+    std::chrono::milliseconds m_readTimeout = DefaultReadTimeout;
+    qsizetype m_bodyLimit = DefaultBodyLimit;
+    Resolver m_resolver;
+};
+
+} // namespace http

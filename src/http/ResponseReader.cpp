@@ -1,0 +1,115 @@
+#include "ResponseReader.h"
+
+#include <QDeadlineTimer>
+
+#include <cstdint>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
+
+namespace http {
+namespace {
+
+// Filling tens of MiB page by page costs a page fault for every 4 KiB; where Linux offers huge pages on
+// request, asking for them turns thousands of faults into a few.
+void AdviseLargeBuffer(QByteArray& buffer)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+    if (buffer.capacity() < qsizetype(2 * HugePage))
+        return;
+    const auto first = (std::uintptr_t(buffer.data()) + HugePage - 1) & ~(HugePage - 1);
+    const auto last = (std::uintptr_t(buffer.data()) + std::uintptr_t(buffer.capacity())) & ~(HugePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+#endif
+}
+
+constexpr qsizetype LineReadSize = 64 * 1024;
+
+} // namespace
+
+ResponseReader::ResponseReader(ByteSource& source, std::chrono::milliseconds readTimeout)
+    : m_source(source)
+    , m_readTimeout(readTimeout)
+{
+}
+
+ResponseReader::Line ResponseReader::readLine()
+{
+    const QDeadlineTimer deadline(m_readTimeout);
+    qsizetype scanned = 0;
+    for (;;) {
+        const auto newline = m_buffer.indexOf('\n', m_pos + scanned);
+        if (newline >= 0) {
+            QByteArray text = m_buffer.mid(m_pos, newline - m_pos);
+            m_pos = newline + 1;
+            if (text.endsWith('\r'))
+                text.chop(1);
+            if (text.size() > MaxLineLength)
+                return {Status::TooLong, {}};
+            return {Status::Complete, text};
+        }
+        scanned = buffered();
+        if (scanned > MaxLineLength + 1)
+            return {Status::TooLong, {}};
+        if (deadline.hasExpired())
+            return {Status::TimedOut, {}};
+        if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
+            m_buffer.remove(0, m_pos);
+            m_pos = 0;
+        }
+        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
+        if (const Status status = readInto(m_buffer, LineReadSize, remaining); status != Status::Complete)
+            return {status, {}};
+    }
+}
+
+void ResponseReader::moveBufferedTo(QByteArray& body, qsizetype count)
+{
+    body.append(m_buffer.constData() + m_pos, count);
+    m_pos += count;
+}
+
+// One wait for bytes, appended to `into`: the line buffer, or a body directly.
+ResponseReader::Status ResponseReader::readInto(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout)
+{
+    switch (m_closed ? ByteSource::Wait::Closed : m_source.readSome(into, atMost, timeout)) {
+    case ByteSource::Wait::Arrived:
+        return Status::Complete;
+    case ByteSource::Wait::TimedOut:
+        return Status::TimedOut;
+    case ByteSource::Wait::Closed:
+        break;
+    }
+    m_closed = true;
+    return Status::Closed;
+}
+
+ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& body)
+{
+    const qsizetype target = body.size() + count;
+    body.reserve(target);
+    AdviseLargeBuffer(body);
+    moveBufferedTo(body, std::min(count, buffered()));
+    while (body.size() < target) {
+        if (const Status status = readInto(body, target - body.size(), m_readTimeout); status != Status::Complete)
+            return status;
+    }
+    return Status::Complete;
+}
+
+ResponseReader::Status ResponseReader::readToClose(QByteArray& body, qsizetype limit)
+{
+    moveBufferedTo(body, buffered());
+    while (body.size() <= limit) {
+        if (const Status status = readInto(body, limit + 1 - body.size(), m_readTimeout); status != Status::Complete)
+            return status;
+    }
+    return Status::TooLong;
+}
+
+} // namespace http

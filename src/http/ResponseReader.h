@@ -1,0 +1,48 @@
+#pragma once
+
+#include "http/ByteSource.h"
+
+#include <QByteArray>
+
+#include <chrono>
+
+namespace http {
+
+// Reads the lines and bodies of HTTP responses from a byte source, with a per-read time limit.
+class ResponseReader
+{
+public:
+    static constexpr qsizetype MaxLineLength = 16384;
+
+    enum class Status { Complete, TimedOut, Closed, TooLong };
+
+    struct Line
+    {
+        Status status = Status::Complete;
+        QByteArray text; // without CR LF; empty unless complete
+    };
+
+    ResponseReader(ByteSource& source, std::chrono::milliseconds readTimeout);
+
+    // A line must be complete within the read timeout from the start of its read.
+    Line readLine();
+    // Exactly `count` more bytes into `body`; each wait for data is bounded by the read timeout.
+    Status readBytes(qsizetype count, QByteArray& body);
+    // Bytes into `body` until the peer closes (Closed is the normal end); fails once `body` would pass `limit`.
+    Status readToClose(QByteArray& body, qsizetype limit);
+    // True once the source has reported that the peer closed.
+    bool peerClosed() const { return m_closed; }
+
+private:
+    Status readInto(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout);
+    qsizetype buffered() const { return m_buffer.size() - m_pos; }
+    void moveBufferedTo(QByteArray& body, qsizetype count);
+
+    ByteSource& m_source;
+    std::chrono::milliseconds m_readTimeout;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_closed = false;
+};
+
+} // namespace http

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <string_view>
+
+namespace payload {
+
+// What the tool puts before and after the result text in its answer.
+inline constexpr std::string_view PayloadMarker = "^|^";
+
+// Turns what follows the opening "^|^" into the text the results page gets, in one pass up to the closing one:
+// - the tool's loose UTF-8 becomes well-formed UTF-8. Accepted: overlong forms, any byte >= 0x80 as a lead byte
+//   (two bytes when bit 0x20 is clear, else three), four-byte sequences F0-F4, and surrogates encoded one by one
+//   (a lone one becomes U+FFFD);
+// - "&lt;", "&quot;" and "&gt;" become the characters they stand for; other entities stay.
+// Writes to `out`, which may be `in` itself or lie before it, and returns the length written; -1 when there is
+// no closing "^|^", a continuation byte lies outside 0x80-0xBF, or a sequence is cut short.
+qsizetype DecodePayloadText(const char* in, qsizetype size, char* out);
+
+} // namespace payload

@@ -1,0 +1,300 @@
+#include "ScriptedServer.h"
+
+#include "http/HttpClient.h"
+#include "search/QueryShops.h"
+#include "search/QueryText.h"
+#include "search/ShopSearch.h"
+#include "search/ToolAddress.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+Q_DECLARE_METATYPE(http::FetchError)
+
+using namespace http;
+using namespace search;
+using Reply = ScriptedServer::Reply;
+using Then = ScriptedServer::Reply::Then;
+
+namespace {
+
+constexpr char AppKey[] = "%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95";
+
+QByteArray ok(const QByteArray& body, const QByteArray& extraHeaders = {})
+{
+    return "HTTP/1.1 200 OK\r\n" + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+           body;
+}
+
+Endpoint local(const ScriptedServer& server)
+{
+    return {"127.0.0.1", server.port()};
+}
+
+QList<int> connectionsOf(const ScriptedServer& server)
+{
+    QList<int> connections;
+    for (const auto& request : server.requests())
+        connections.append(request.connection);
+    return connections;
+}
+
+QByteArray cookieLine(const QByteArray& head)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.startsWith("Cookie: "))
+            return line.trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestHttpClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sendsTheRequestAsItStands();
+    void keepsTheConnectionUntilClose();
+    void sendsCookiesBack();
+    void doesNotFollowRedirects();
+    void doesNotRepeatOnAKeptConnection();
+    void timesOut_data();
+    void timesOut();
+    void failsToConnect_data();
+    void failsToConnect();
+    void stopsWhenAsked();
+    void newSettingsKeepTheConnectionUnlessTheHostMoves();
+    void boundsTheNameLookup();
+};
+
+void TestHttpClient::sendsTheRequestAsItStands()
+{
+    ScriptedServer server({{ok("<p>^|^{&quot;a&quot;:1}^|^</p>")}, {ok("x")}});
+    HttpClient client;
+    const ToolAddress tool(local(server), AppKey);
+
+    QCOMPARE(QueryShops(client, tool, ComposeQueryText({QString(), false, 4, 19})), QByteArray("{\"a\":1}"));
+    QCOMPARE(QueryShops(client, tool, ComposeQueryText({QStringLiteral("中文"), true, 0, 0})), QByteArray());
+
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    const QByteArray target = tool.requestTarget("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+    QCOMPARE(requests.at(0).head, "GET " + target +
+                                      " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port()) +
+                                      "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n"
+                                      "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
+    const QByteArray requestLine = requests.at(1).head.left(requests.at(1).head.indexOf("\r\n"));
+    QVERIFY(requestLine.contains("&keyword=%E4%B8%AD%E6%96%87&only_mall=true&"));
+    QVERIFY(requestLine.contains("app_key=%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95&"));
+    QCOMPARE(requestLine.count(' '), 2);
+    QVERIFY(std::all_of(requestLine.begin(), requestLine.end(), [](char c) { return uchar(c) < 0x80; }));
+}
+
+void TestHttpClient::keepsTheConnectionUntilClose()
+{
+    ScriptedServer server(
+        {{ok("1")}, {ok("2", "Connection: close\r\n")}, {ok("3"), Then::Close}, {ok("4")}, {ok("5")}});
+    HttpClient client;
+    QList<QByteArray> answers;
+    for (int i = 0; i < 5; ++i) {
+        answers.append(client.get(local(server), "/").answer);
+        // The third reply's close must have happened before the fourth request, or that request would go out on
+        // the closing connection and (rightly) not be repeated.
+        if (i == 2)
+            QTRY_COMPARE(server.closes(), 1);
+    }
+    QCOMPARE(answers, (QList<QByteArray>{"1", "2", "3", "4", "5"}));
+    QCOMPARE(connectionsOf(server), (QList<int>{1, 1, 2, 3, 3}));
+}
+
+void TestHttpClient::sendsCookiesBack()
+{
+    ScriptedServer server({
+        {"HTTP/1.1 100 Continue\r\nSet-Cookie: early=0\r\n\r\n"
+         "HTTP/1.1 404 Not Found\r\nSet-Cookie: a=1; Path=/\r\nSet-cookie: s=2; Secure\r\n"
+         "Set-Cookie: gone=3; Max-Age=0\r\nSet-Cookie: deeper=4; Path=/apitools/x/\r\n"
+         "Set-Cookie: foreign=5; Domain=other.test\r\nSet-Cookie2: empty=\r\nContent-Length: 0\r\n\r\n"},
+        {ok("x", "Set-Cookie: a=9; Path=/apitools\r\n")},
+        {ok("y")},
+    });
+    HttpClient client;
+    const QByteArray target = "/apitools/getResult.htm?x=1";
+    QCOMPARE(client.get(local(server), target).error, FetchError::Status);
+    QCOMPARE(client.get(local(server), target).error, FetchError::None);
+    QCOMPARE(client.get(local(server), target).error, FetchError::None);
+
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(cookieLine(requests.at(0).head), QByteArray());
+    QCOMPARE(cookieLine(requests.at(1).head), QByteArray("Cookie: early=0; a=1"));
+    QCOMPARE(cookieLine(requests.at(2).head), QByteArray("Cookie: early=0; a=9"));
+}
+
+void TestHttpClient::doesNotFollowRedirects()
+{
+    ScriptedServer server(
+        {{"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/elsewhere\r\nContent-Length: 0\r\n\r\n"}});
+    HttpClient client;
+    QCOMPARE(client.get(local(server), "/").error, FetchError::Redirect);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TestHttpClient::doesNotRepeatOnAKeptConnection()
+{
+    ScriptedServer server({{ok("first")}, {QByteArray(), Then::Close}, {ok("third")}});
+    HttpClient client;
+    QCOMPARE(client.get(local(server), "/").answer, QByteArray("first"));
+    QCOMPARE(client.get(local(server), "/").error, FetchError::Closed);
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(client.get(local(server), "/").answer, QByteArray("third"));
+    QCOMPARE(connectionsOf(server), (QList<int>{1, 1, 2}));
+}
+
+void TestHttpClient::timesOut_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("silent after accepting") << QByteArray();
+    QTest::newRow("silent after a status line") << QByteArray("HTTP/1.1 200 OK\r\n");
+    QTest::newRow("silent in the middle of a body") << ok("0123456789").chopped(4);
+    QTest::newRow("silent after a body without length") << QByteArray("HTTP/1.1 200 OK\r\n\r\n^|^a^|^.");
+}
+
+void TestHttpClient::timesOut()
+{
+    QFETCH(QByteArray, reply);
+    ScriptedServer server({{reply, Then::Stall}});
+    HttpClient client;
+    client.setReadTimeout(std::chrono::milliseconds(200));
+    const FetchResult result = client.get(local(server), "/");
+    QVERIFY(result.error == FetchError::TimedOut);
+    QCOMPARE(result.answer, QByteArray());
+}
+
+void TestHttpClient::failsToConnect_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("fullQueue");
+    QTest::addColumn<FetchError>("error");
+    QTest::newRow("nothing listens on the port") << QByteArray("127.0.0.1") << false << FetchError::Refused;
+    QTest::newRow("a host without an IPv4 address") << QByteArray("::1") << false << FetchError::HostNotFound;
+    QTest::newRow("a listener whose queue is full") << QByteArray("127.0.0.1") << true << FetchError::ConnectTimedOut;
+}
+
+void TestHttpClient::failsToConnect()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(bool, fullQueue);
+    QFETCH(FetchError, error);
+    QTcpServer listener;
+    listener.setListenBacklogSize(0);
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = listener.serverPort();
+    // A full accept queue drops further handshakes, so their connects never complete.
+    listener.pauseAccepting();
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+    while (fullQueue && (fillers.empty() || fillers.back()->state() == QAbstractSocket::ConnectedState)) {
+        QVERIFY(fillers.size() < 8);
+        fillers.push_back(std::make_unique<QTcpSocket>());
+        fillers.back()->connectToHost(QHostAddress::LocalHost, port);
+        fillers.back()->waitForConnected(300);
+    }
+    if (!fullQueue)
+        listener.close();
+
+    HttpClient client;
+    client.setReadTimeout(std::chrono::milliseconds(300));
+    QCOMPARE(client.get({host, port}, "/").error, error);
+}
+
+void TestHttpClient::stopsWhenAsked()
+{
+    ScriptedServer server({{QByteArray(), Then::Stall}});
+    HttpClient client; // the full read timeout: only the stop can end this fetch early
+    std::stop_source stop;
+    std::jthread stopper([&] {
+        while (server.requests().isEmpty())
+            std::this_thread::yield();
+        stop.request_stop();
+    });
+    QCOMPARE(client.get(local(server), "/", stop.get_token()).error, FetchError::Cancelled);
+    QCOMPARE(client.get(local(server), "/", stop.get_token()).error, FetchError::Cancelled);
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void TestHttpClient::newSettingsKeepTheConnectionUnlessTheHostMoves()
+{
+    const QByteArray answer = ok("^|^{}^|^", "Set-Cookie: session=1; Path=/\r\n");
+    ScriptedServer first(QList<Reply>(3, {answer, Then::Keep}));
+    ScriptedServer second(QList<Reply>(1, {answer, Then::Keep}));
+    const auto at = [](const ScriptedServer& server, const QByteArray& key) {
+        return SearchSettings{key, QStringLiteral("127.0.0.1:%1").arg(server.port())};
+    };
+    ShopSearch shops(at(first, "one"));
+    QVERIFY(!shops.run({}).failure);
+    shops.setSettings(at(first, "two"));
+    QVERIFY(!shops.run({}).failure);
+    shops.setSettings(at(second, "two"));
+    QVERIFY(!shops.run({}).failure);
+    shops.setSettings(at(first, "two"));
+    QVERIFY(!shops.run({}).failure);
+
+    // A new key goes out on the kept connection with its cookies; a host that moves starts afresh.
+    const auto requests = first.requests();
+    QCOMPARE(connectionsOf(first), (QList<int>{1, 1, 2}));
+    QVERIFY(requests.at(0).head.contains("app_key=one&"));
+    QVERIFY(requests.at(1).head.contains("app_key=two&"));
+    QCOMPARE(cookieLine(requests.at(1).head), QByteArray("Cookie: session=1"));
+    QCOMPARE(cookieLine(requests.at(2).head), QByteArray());
+}
+
+void TestHttpClient::boundsTheNameLookup()
+{
+    // A resolver that answers only when the test lets it, as a silent name server would.
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int asked = 0;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    HttpClient client;
+    client.setResolver([gate](const QString&) {
+        std::unique_lock lock(gate->mutex);
+        ++gate->asked;
+        gate->changed.notify_all();
+        gate->changed.wait(lock, [&] { return gate->open; });
+        return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
+    });
+
+    // The lookup counts within the connect limit...
+    client.setReadTimeout(std::chrono::milliseconds(300));
+    QCOMPARE(client.get({"held.test", 80}, "/").error, FetchError::ConnectTimedOut);
+
+    // ...and a stop request ends it, as for the rest of the fetch.
+    client.setReadTimeout(std::chrono::seconds(60));
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->asked == 2; });
+        stop.request_stop();
+    });
+    QCOMPARE(client.get({"held.test", 80}, "/", stop.get_token()).error, FetchError::Cancelled);
+    stopper.join();
+    QCOMPARE(gate->asked, 2);
+
+    const std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->changed.notify_all();
+}
+
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"

@@ -1,0 +1,144 @@
+#include "payload/ExtractPayload.h"
+#include "payload/PayloadText.h"
+#include "payload/PublisherIds.h"
+
+#include <QTest>
+
+using namespace payload;
+
+class TestExtractPayload : public QObject
+{
+    Q_OBJECT
+private slots:
+    void extracts_data();
+    void extracts();
+    void rewritesPublisherId_data();
+    void rewritesPublisherId();
+    void decodesInPlaceAsIntoAnotherBuffer_data();
+    void decodesInPlaceAsIntoAnotherBuffer();
+};
+
+void TestExtractPayload::extracts_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("payload");
+
+    QTest::newRow("text between the markers") << QByteArray("xx^|^abc^|^yy") << QByteArray("abc");
+    QTest::newRow("closing marker ends the answer") << QByteArray("^|^abc^|^") << QByteArray("abc");
+    QTest::newRow("one character after the closing marker") << QByteArray("^|^abc^|^.") << QByteArray("abc");
+    QTest::newRow("later markers are ignored") << QByteArray("^|^abc^|^^|^def^|^.") << QByteArray("abc");
+    QTest::newRow("adjacent markers") << QByteArray("^|^^|^.") << QByteArray();
+    QTest::newRow("no marker") << QByteArray("abc") << QByteArray();
+    QTest::newRow("opening marker only") << QByteArray("^|^abc") << QByteArray();
+    QTest::newRow("marker at the end only") << QByteArray("abc^|^") << QByteArray();
+    QTest::newRow("empty answer") << QByteArray() << QByteArray();
+    QTest::newRow("overlapping marker characters") << QByteArray("^|^|^abc^|^.") << QByteArray("|^abc");
+    QTest::newRow("entities restored") << QByteArray("^|^&lt;b&gt;x&lt;/b&gt;^|^.") << QByteArray("<b>x</b>");
+    QTest::newRow("quotes restored") << QByteArray("^|^&quot;a&quot;^|^.") << QByteArray("\"a\"");
+    QTest::newRow("other entities stay") << QByteArray("^|^&amp;lt; &#60; &LT; &apos;^|^.")
+                                         << QByteArray("&amp;lt; &#60; &LT; &apos;");
+    QTest::newRow("replacements are not searched again")
+        << QByteArray("^|^&lt;quot;&gt;gt;^|^.") << QByteArray("<quot;>gt;");
+    QTest::newRow("entity cut short by the marker") << QByteArray("^|^a&lt^|^.") << QByteArray("a&lt");
+    QTest::newRow("ampersand before an entity")
+        << QByteArray("^|^&&lt;&\xE4\xB8\xAD&gt;^|^.") << QByteArray("&<&\xE4\xB8\xAD>");
+    QTest::newRow("three-byte character") << QByteArray("^|^\xE4\xB8\xAD^|^.") << QByteArray("\xE4\xB8\xAD");
+    QTest::newRow("overlong form accepted") << QByteArray("^|^\xC1\x81^|^.") << QByteArray("A");
+    QTest::newRow("an entity whose & is overlong stays as it is")
+        << QByteArray("^|^\xC0\xA6lt;^|^.") << QByteArray("&lt;");
+    QTest::newRow("an entity whose letter is overlong stays as it is")
+        << QByteArray("^|^&\xC1\xACt;^|^.") << QByteArray("&lt;");
+    QTest::newRow("overlong three-byte NUL") << QByteArray("^|^a\xE0\x80\x80z^|^.") << QByteArray("a\0z", 3);
+    QTest::newRow("continuation byte as lead byte") << QByteArray("^|^\x85\x80^|^.") << QByteArray("\xC5\x80");
+    QTest::newRow("bad continuation empties the payload") << QByteArray("^|^\xC3(^|^.") << QByteArray();
+    QTest::newRow("sequence cut by the closing marker") << QByteArray("^|^\xE4\xB8^|^.") << QByteArray();
+    QTest::newRow("four-byte character") << QByteArray("^|^\xF0\x9F\x98\x80!^|^.") << QByteArray("\xF0\x9F\x98\x80!");
+    QTest::newRow("four-byte lead cut short reads as three bytes")
+        << QByteArray("^|^\xF0\x9F\x98(^|^.") << QByteArray("\xDF\x98(");
+    QTest::newRow("beyond U+10FFFF reads as three bytes plus one too few")
+        << QByteArray("^|^\xF4\x90\x80\x80^|^.") << QByteArray();
+    QTest::newRow("surrogates encoded one by one form their pair")
+        << QByteArray("^|^\xED\xA0\xBD\xED\xB8\x80^|^.") << QByteArray("\xF0\x9F\x98\x80");
+    QTest::newRow("lone high surrogate") << QByteArray("^|^\xED\xA0\xBDx^|^.") << QByteArray("\xEF\xBF\xBDx");
+    QTest::newRow("lone low surrogate") << QByteArray("^|^x\xED\xB8\x80^|^.") << QByteArray("x\xEF\xBF\xBD");
+    QTest::newRow("high surrogate at the end") << QByteArray("^|^\xED\xA0\xBD^|^.") << QByteArray("\xEF\xBF\xBD");
+    QTest::newRow("long ASCII run with a character inside")
+        << QByteArray("^|^" + QByteArray(37, 'a') + "\xE4\xB8\xAD" + QByteArray(21, 'b') + "^|^.")
+        << QByteArray(QByteArray(37, 'a') + "\xE4\xB8\xAD" + QByteArray(21, 'b'));
+}
+
+void TestExtractPayload::extracts()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, payload);
+    QCOMPARE(ExtractPayload(answer), payload);
+}
+
+void TestExtractPayload::rewritesPublisherId_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::newRow("in an address and inside a longer number")
+        << QByteArray("{\"click_url\":\"http://x/t?pid=mm_31415926_0_0\",\"n\":\"9314159260\"}")
+        << QByteArray("{\"click_url\":\"http://x/t?pid=mm_27182818_0_0\",\"n\":\"9271828180\"}");
+    QTest::newRow("back to back") << QByteArray("3141592631415926") << QByteArray("2718281827182818");
+    QTest::newRow("absent") << QByteArray("{\"pid\":\"3141592\"}") << QByteArray("{\"pid\":\"3141592\"}");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("overlapping candidates") << QByteArray("31415931415926") << QByteArray("31415927182818");
+    // Ids at every offset of a block of sixteen, across block edges, and in the last bytes.
+    for (int offset = 0; offset < 24; ++offset) {
+        const QByteArray pad(offset, 'x');
+        QTest::addRow("at offset %d", offset)
+            << pad + "31415926" + pad + "31415926" << pad + "27182818" + pad + "27182818";
+    }
+}
+
+void TestExtractPayload::rewritesPublisherId()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(RewritePublisherId(payload), shown);
+}
+
+void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("decoded");                                        // null: not decodable
+    const QByteArray chinese = QByteArray("\xE6\xB1\x9F\xE5\x8D\x97").repeated(20); // 江南, 120 bytes
+    QTest::newRow("Chinese across many blocks") << chinese + "^|^" << chinese;
+    QTest::newRow("Chinese, then an entity") << chinese + "&lt;" + chinese + "^|^" << chinese + '<' + chinese;
+    QTest::newRow("a character needing decoding after Chinese")
+        << chinese + "\xC1\x81" + chinese + "^|^" << chinese + 'A' + chinese;
+    QTest::newRow("a two-byte character among Chinese")
+        << chinese + "\xC2\xB7" + chinese + "^|^" << chinese + "\xC2\xB7" + chinese;
+    QTest::newRow("an emoji among Chinese")
+        << chinese + "\xF0\x9F\x98\x80" + chinese + "^|^" << chinese + "\xF0\x9F\x98\x80" + chinese;
+    QTest::newRow("a broken continuation among Chinese") << chinese +
+                                                                "\xE6\xB1"
+                                                                "A" +
+                                                                chinese + "^|^"
+                                                         << QByteArray();
+    QTest::newRow("Chinese cut short at the end") << chinese + "\xE6\xB1" << QByteArray();
+    const QByteArray fields = QByteArray("{&quot;\xE6\xB1\x9F&quot;:&lt;\xE5\x8D\x97&gt;&amp;x&},").repeated(12);
+    QTest::newRow("entities among Chinese across many blocks")
+        << fields + "^|^" << QByteArray("{\"\xE6\xB1\x9F\":<\xE5\x8D\x97>&amp;x&},").repeated(12);
+}
+
+void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, decoded);
+    // Every start within a block, with the output as far behind as an opening marker may leave it.
+    for (qsizetype skip = 0; skip < 32; ++skip) {
+        const QByteArray input = QByteArray(skip, 'a') + text;
+        const QByteArray wanted = decoded.isNull() ? QByteArray() : QByteArray(skip, 'a') + decoded;
+        for (const qsizetype behind : {0, 1, 3, 16, 31, 32, 40, 64}) {
+            QByteArray buffer = QByteArray(behind, '-') + input;
+            const qsizetype length = DecodePayloadText(buffer.constData() + behind, input.size(), buffer.data());
+            QCOMPARE(length < 0 ? QByteArray() : buffer.first(length), wanted);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestExtractPayload)
+#include "tst_extractpayload.moc"
