@@ -220,8 +220,7 @@ void TestHttpClient::stopsWhenAsked()
     HttpClient client; // the full read timeout: only the stop can end this fetch early
     std::stop_source stop;
     std::jthread stopper([&] {
-        while (server.requests().isEmpty())
-            std::this_thread::yield();
+        server.waitForRequests(1, std::chrono::seconds(10));
         stop.request_stop();
     });
     QCOMPARE(client.get(local(server), "/", stop.get_token()).error, FetchError::Cancelled);

@@ -1,10 +1,11 @@
 #include "ScriptedServer.h"
 
+#include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <future>
-#include <memory>
 
 namespace {
 
@@ -33,50 +34,61 @@ QList<ScriptedServer::Request> ScriptedServer::requests() const
     return m_requests;
 }
 
+bool ScriptedServer::waitForRequests(qsizetype count, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_requestCame.wait_for(lock, limit, [&] { return m_requests.size() >= count; });
+}
+
 void ScriptedServer::run(std::promise<quint16>& listening)
 {
+    QEventLoop loop; // first: the thread's event dispatcher, which the server's socket notifiers need
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     listening.set_value(server.serverPort());
 
-    std::unique_ptr<QTcpSocket> connection;
+    // Every connection is served at once: windows that keep theirs open never hold up a newcomer.
     int connections = 0;
-    QByteArray pending;
-    qsizetype next = 0;
-    while (!m_stop) {
-        if (!connection || connection->state() != QAbstractSocket::ConnectedState) {
-            if (!server.waitForNewConnection(PollMs))
-                continue;
-            connection.reset(server.nextPendingConnection());
-            connection->setParent(nullptr);
-            ++connections;
-            pending.clear();
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                             [this, socket, id = ++connections, pending = QByteArray(), stalled = false]() mutable {
+                                 pending += socket->readAll();
+                                 while (!stalled) {
+                                     const auto end = pending.indexOf("\r\n\r\n");
+                                     if (end < 0)
+                                         return;
+                                     const QByteArray head = pending.left(end + 4);
+                                     pending.remove(0, end + 4);
+                                     stalled = answer(*socket, head, id);
+                                 }
+                             });
         }
-        connection->waitForReadyRead(PollMs);
-        pending += connection->readAll();
-        const auto end = pending.indexOf("\r\n\r\n");
-        if (end < 0)
-            continue;
-        {
-            std::lock_guard lock(m_mutex);
-            m_requests.append({pending.left(end + 4), connections});
-        }
-        pending.remove(0, end + 4);
-        if (next >= m_script.size())
-            continue; // unscripted requests are recorded and left unanswered
-        const Reply& reply = m_script.at(next++);
-        connection->write(reply.bytes);
-        connection->waitForBytesWritten(1000);
-        if (reply.then == Reply::Then::Close) {
-            connection->disconnectFromHost();
-            if (connection->state() != QAbstractSocket::UnconnectedState)
-                connection->waitForDisconnected(1000);
-            connection.reset();
-            ++m_closes;
-        } else if (reply.then == Reply::Then::Stall) {
-            while (!m_stop && connection->state() == QAbstractSocket::ConnectedState)
-                connection->waitForReadyRead(PollMs);
-            connection.reset();
-        }
+    });
+    QTimer stopCheck;
+    QObject::connect(&stopCheck, &QTimer::timeout, &loop, [&] {
+        if (m_stop)
+            loop.quit();
+    });
+    stopCheck.start(PollMs);
+    loop.exec();
+}
+
+bool ScriptedServer::answer(QTcpSocket& socket, const QByteArray& head, int connection)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.append({head, connection});
     }
+    m_requestCame.notify_all();
+    if (m_next >= m_script.size())
+        return false; // unscripted requests are recorded and left unanswered
+    const Reply& reply = m_script.at(m_next++);
+    socket.write(reply.bytes);
+    if (reply.then == Reply::Then::Close) {
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { ++m_closes; });
+        socket.disconnectFromHost();
+    }
+    return reply.then == Reply::Then::Stall;
 }
