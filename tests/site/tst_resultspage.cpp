@@ -112,7 +112,11 @@ void TestResultsPage::showsShops()
                           QStringLiteral("badge kind1 count2"), QStringLiteral("badge")}));
     QCOMPARE(shown.value(QLatin1String("malls")).toVariant().toList(), (QVariantList{true, false, false, false}));
     QCOMPARE(shown.value(QLatin1String("images")).toInt(), 0);
-    QTest::qWait(200);
+    // An image of the same broken address fails after any the list could have made: once it has, a handler in a
+    // title would have run.
+    RunPageScript(*m_view.page(), QStringLiteral("{ const probe = new Image(); probe.onerror = () => window.probed = "
+                                                 "true; probe.src = 'x'; }"));
+    QTRY_VERIFY(RunPageScript(*m_view.page(), QStringLiteral("window.probed === true")).toBool());
     QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("window.hostileScriptRan === true")).toBool(), false);
 }
 
