@@ -316,8 +316,7 @@ void TForm1::openSettings()
     dialog->open();
 }
 
-// The next search uses what is saved, without a restart; the search thread keeps its connection and cookies
-// unless the host changed.
+// The next search uses what is saved, without a restart.
 std::optional<QString> TForm1::saveSettings(const window::SettingsChoice& choice)
 {
     if (choice.apiHost != m_settings.search.apiHost && !settings::SaveApiHost(m_settings, choice.apiHost))
@@ -330,10 +329,16 @@ std::optional<QString> TForm1::saveSettings(const window::SettingsChoice& choice
                 .arg(settings::UserSettingsFile());
         notice = whereTheKeyIs(saved);
     }
-    IdHTTP1.setSettings(m_settings.search);
+    useSettings(m_settings);
     if (!notice.isEmpty())
         tellThePage(run::NoticeStatus(notice));
     return std::nullopt;
+}
+
+void TForm1::useSettings(settings::AppSettings settings)
+{
+    m_settings = std::move(settings);
+    IdHTTP1.setSettings(m_settings.search);
 }
 
 void TForm1::tellThePage(const QJsonObject& status)

@@ -35,6 +35,10 @@ public:
                     QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // New settings for the searches from here on, as the settings dialog hands them in; the connection and cookies
+    // stay unless the host changes.
+    void useSettings(settings::AppSettings settings);
+
 signals:
     // After every search run: its page call, its failure message, or its cancelling.
     void searchRunFinished();

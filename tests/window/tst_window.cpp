@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -92,15 +93,13 @@ private slots:
     void centresOnTheScreen_data();
     void centresOnTheScreen();
     void startsWithTheDefaults();
-    void firstSearchRunsByItself();
+    void startsWithASearch_data();
+    void startsWithASearch();
     void enterSearchesFromEveryControl_data();
     void enterSearchesFromEveryControl();
     void ordersTheCreditRange();
-    void showsTheFailureMessage_data();
-    void showsTheFailureMessage();
     void handsAnEmptyTextWhenTheToolIsAway();
     void handsHostileTextOverUnchanged();
-    void reportsAMalformedHostSetting();
     void staysLiveWhileTheToolIsSilent();
     void enterInThePageStartsNothing();
     void comesBackWhenThePageProcessDies();
@@ -123,16 +122,24 @@ private slots:
     void searchesWhatTheKeywordBoxShows();
 
 private:
-    // A window on a page, after its first, automatic search.
-    std::unique_ptr<TForm1> openWindow(const QUrl& page, int expectedRuns = 1);
-    // A window on the results page and `server`, active, after its first search.
-    std::unique_ptr<TForm1> openListOn(const ScriptedServer& server);
-    void pointSettingsAt(quint16 port);
+    // A window of its own, after its first, automatic search: for what only a window's start shows.
+    std::unique_ptr<TForm1> openWindow(settings::AppSettings settings, const QUrl& page);
+    // The shared window on the test page, its inputs and the page's records as at start, searching `server`, active.
+    TForm1* testPageOn(const ScriptedServer& server);
+    // The shared window on the results page, searching `server`, active, after a search that lists its answer.
+    TForm1* listOn(const ScriptedServer& server);
+    TForm1* ready(TForm1& form, const ScriptedServer& server);
+    // The settings file's, searching the tool at `apiHost`.
+    settings::AppSettings settingsFor(const QString& apiHost) const;
+    settings::AppSettings settingsFor(const ScriptedServer& server) const;
     QString settingsFile() const { return m_config.filePath(QStringLiteral("quendrix/quendrix.conf")); }
 
     QTemporaryDir m_config;
     std::unique_ptr<ScriptedServer> m_server;
     QList<ShownBox> m_boxes;
+    // Every test that needs no fresh start shares these two: a Qt WebEngine window takes seconds to come up.
+    std::unique_ptr<TForm1> m_testPage;
+    std::unique_ptr<TForm1> m_list;
 };
 
 void TestWindow::initTestCase()
@@ -141,10 +148,19 @@ void TestWindow::initTestCase()
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     m_server =
         std::make_unique<ScriptedServer>(repeated(answer("{&quot;click_url&quot;:&quot;x?pid=mm_31415926&quot;}")));
-    pointSettingsAt(m_server->port());
+    {
+        QSettings file(settingsFile(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("AppKey"), QStringLiteral("%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95"));
+        file.setValue(QStringLiteral("ApiHost"), QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
+    }
+    // As the manual writes it: a file that only its owner reads draws no warning.
+    QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner);
     window::SetMessageBoxHook([this](QMessageBox& box) {
         m_boxes.append({box.text(), box.windowTitle(), box.icon(), int(box.buttons().size())});
     });
+    m_testPage = openWindow(settingsFor(*m_server), WritebodyPage);
+    m_list = openWindow(settingsFor(*m_server), bridge::ResultsPageAddress);
+    QVERIFY(m_testPage && m_list);
 }
 
 void TestWindow::cleanup()
@@ -152,44 +168,60 @@ void TestWindow::cleanup()
     m_boxes.clear();
 }
 
-void TestWindow::pointSettingsAt(quint16 port)
+settings::AppSettings TestWindow::settingsFor(const QString& apiHost) const
 {
-    QSettings settings(m_config.filePath(QStringLiteral("quendrix/quendrix.conf")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("AppKey"), QStringLiteral("%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95"));
-    settings.setValue(QStringLiteral("ApiHost"), QStringLiteral("127.0.0.1:%1").arg(port));
-    settings.sync();
-    // As the manual writes it: a file that only its owner reads draws no warning.
-    QFile::setPermissions(settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    settings::AppSettings loaded = settings::LoadSettings();
+    loaded.search.apiHost = apiHost;
+    return loaded;
 }
 
-std::unique_ptr<TForm1> TestWindow::openWindow(const QUrl& page, int expectedRuns)
+settings::AppSettings TestWindow::settingsFor(const ScriptedServer& server) const
 {
-    auto form = std::make_unique<TForm1>(settings::LoadSettings(), page);
+    return settingsFor(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+}
+
+std::unique_ptr<TForm1> TestWindow::openWindow(settings::AppSettings settings, const QUrl& page)
+{
+    auto form = std::make_unique<TForm1>(std::move(settings), page);
     QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         return {};
-    if (!QTest::qWaitFor([&] { return runs.size() >= expectedRuns; }, 20000))
+    if (!QTest::qWaitFor([&] { return runs.size() >= 1; }, 20000))
         return {};
     return form;
 }
 
-std::unique_ptr<TForm1> TestWindow::openListOn(const ScriptedServer& server)
+TForm1* TestWindow::ready(TForm1& form, const ScriptedServer& server)
 {
-    pointSettingsAt(server.port());
-    auto form = std::make_unique<TForm1>(settings::LoadSettings());
-    pointSettingsAt(m_server->port());
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
-    form->show();
-    if (!QTest::qWaitFor([&] { return runs.size() >= 1; }, 20000))
-        return {};
-    form->activateWindow();
-    return QTest::qWaitForWindowActive(form.get()) ? std::move(form) : nullptr;
+    form.useSettings(settingsFor(server));
+    form.findChild<QLineEdit*>(QStringLiteral("m_key"))->clear();
+    form.findChild<QCheckBox*>(QStringLiteral("m_mall"))->setChecked(false);
+    form.findChild<QComboBox*>(QStringLiteral("m_sr"))->setCurrentIndex(4);
+    form.findChild<QComboBox*>(QStringLiteral("m_er"))->setCurrentIndex(19);
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form) ? &form : nullptr;
+}
+
+TForm1* TestWindow::testPageOn(const ScriptedServer& server)
+{
+    RunPageScript(*m_testPage->findChild<QWebEngineView*>()->page(),
+                  QStringLiteral("for (const list of [received, statuses, notices, queries, keys]) list.length = 0"));
+    return ready(*m_testPage, server);
+}
+
+TForm1* TestWindow::listOn(const ScriptedServer& server)
+{
+    if (!ready(*m_list, server))
+        return nullptr;
+    QSignalSpy runs(m_list.get(), &TForm1::searchRunFinished);
+    m_list->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    return QTest::qWaitFor([&] { return runs.size() >= 1; }, 20000) ? m_list.get() : nullptr;
 }
 
 void TestWindow::placesTheControls()
 {
-    auto form = openWindow(WritebodyPage);
+    TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
     QCOMPARE(form->size(), QSize(481, 426));
     QCOMPARE(form->minimumSize(), form->maximumSize());
@@ -217,9 +249,8 @@ void TestWindow::placesTheControls()
             QVERIFY2(!widget->accessibleName().isEmpty(), control.name);
     }
 
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QWidget* web = form->findChild<QWidget*>(QStringLiteral("m_web"));
+    form->findChild<QWidget*>(QStringLiteral("m_sr"))->setFocus();
     QStringList tabOrder;
     for (int i = 0; i < 6; ++i) {
         QWidget* focus = QApplication::focusWidget();
@@ -246,9 +277,10 @@ void TestWindow::centresOnTheScreen()
     QCOMPARE(window::CentredWindowPosition(QSize(481, 426), screen), position);
 }
 
+// A window of its own: where it stands, what its inputs hold and where the focus is are the start's.
 void TestWindow::startsWithTheDefaults()
 {
-    auto form = openWindow(WritebodyPage);
+    auto form = openWindow(settingsFor(*m_server), WritebodyPage);
     QVERIFY(form);
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     QCOMPARE(form->pos(), window::CentredWindowPosition(form->frameGeometry().size(), screen));
@@ -285,17 +317,59 @@ void TestWindow::startsWithTheDefaults()
     QVERIFY(form->findChild<QCheckBox*>(QStringLiteral("m_mall"))->isChecked());
 }
 
-void TestWindow::firstSearchRunsByItself()
+void TestWindow::startsWithASearch_data()
 {
+    QTest::addColumn<QUrl>("page");
+    QTest::addColumn<QString>("apiHost"); // empty: the test's server
+    QTest::addColumn<QStringList>("received");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QString>("status");
+    const QStringList shown{QStringLiteral("{\"click_url\":\"x?pid=mm_27182818\"}")};
+    const auto none = QMessageBox::NoIcon;
+
+    QTest::newRow("the page shows the answer") << WritebodyPage << QString() << shown << QString() << none << QString();
+    QTest::newRow("a page without writebody")
+        << NoWritebodyPage << QString() << QStringList() << FailureMessage << none << QString();
+    QTest::newRow("writebody throws") << ThrowingPage << QString() << shown << FailureMessage << none << QString();
+    QTest::newRow("a page that cannot be loaded") << QUrl(QStringLiteral("qrc:/testpages/missing.html")) << QString()
+                                                  << QStringList() << FailureMessage << none << QString();
+    QTest::newRow("a malformed host setting")
+        << WritebodyPage << QStringLiteral("no host:x") << QStringList{QString()}
+        << QStringLiteral("设置文件 %1 中的 ApiHost 值“no host:x”不是“主机”或“主机:端口”，改正之前搜索不会有结果。")
+               .arg(settingsFile())
+        << QMessageBox::Critical << QStringLiteral("bad-host");
+}
+
+// A window of its own for each row: the search its start makes, and how the start reports what went wrong.
+void TestWindow::startsWithASearch()
+{
+    QFETCH(QUrl, page);
+    QFETCH(QString, apiHost);
+    QFETCH(QStringList, received);
+    QFETCH(QString, box);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QString, status);
     const auto before = m_server->requests().size();
-    auto form = openWindow(WritebodyPage);
+    auto form = openWindow(apiHost.isEmpty() ? settingsFor(*m_server) : settingsFor(apiHost), page);
     QVERIFY(form);
+
     const auto requests = m_server->requests();
-    QCOMPARE(requests.size(), before + 1);
-    QVERIFY(requests.last().head.contains("&cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926 HTTP/1.1"));
-    QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()),
-             QStringList{QStringLiteral("{\"click_url\":\"x?pid=mm_27182818\"}")});
-    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(requests.size(), before + (apiHost.isEmpty() ? 1 : 0));
+    if (apiHost.isEmpty())
+        QVERIFY(
+            requests.last().head.contains("&cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926 HTTP/1.1"));
+    auto* view = form->findChild<QWebEngineView*>();
+    QCOMPARE(receivedByPage(view->page()), received);
+    QCOMPARE(m_boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+        QCOMPARE(m_boxes.first().text, box);
+        QCOMPARE(m_boxes.first().title, QStringLiteral("Quendrix V1.0版"));
+        QCOMPARE(m_boxes.first().icon, icon);
+        QCOMPARE(m_boxes.first().buttons, 1);
+    }
+    if (!status.isEmpty())
+        QTRY_COMPARE(RunPageScript(*view->page(), QStringLiteral("window.statuses.join()")).toString(), status);
 }
 
 void TestWindow::enterSearchesFromEveryControl_data()
@@ -311,74 +385,55 @@ void TestWindow::enterSearchesFromEveryControl_data()
 void TestWindow::enterSearchesFromEveryControl()
 {
     QFETCH(QString, control);
-    auto form = openWindow(WritebodyPage);
+    TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto* widget = form->findChild<QWidget*>(control);
     widget->setFocus();
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
     QTest::keyClick(widget, Qt::Key_Return);
     QTRY_COMPARE(runs.size(), 1);
     QTest::keyClick(widget, Qt::Key_Enter);
     QTRY_COMPARE(runs.size(), 2);
+    // A search starts as the key is handled, and shows the busy cursor at once: Escape starts none.
+    const auto before = m_server->requests().size();
     QTest::keyClick(widget, Qt::Key_Escape);
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(form->findChild<QWebEngineView*>()->cursor().shape() != Qt::BusyCursor);
     QCOMPARE(runs.size(), 2);
+    QCOMPARE(m_server->requests().size(), before);
 }
 
 void TestWindow::ordersTheCreditRange()
 {
-    auto form = openWindow(NoWritebodyPage);
+    TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
     auto* lowest = form->findChild<QComboBox*>(QStringLiteral("m_sr"));
     auto* highest = form->findChild<QComboBox*>(QStringLiteral("m_er"));
     lowest->setCurrentIndex(19);
     highest->setCurrentIndex(4);
     form->findChild<QLineEdit*>(QStringLiteral("m_key"))->setText(QStringLiteral("中文 &"));
     form->findChild<QCheckBox*>(QStringLiteral("m_mall"))->setChecked(true);
-    m_boxes.clear();
     form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
 
-    // The page has no writebody: the run fails, and the exchange stays.
-    QTRY_COMPARE(m_boxes.size(), 1);
+    QTRY_COMPARE(runs.size(), 1);
     QCOMPARE(lowest->currentIndex(), 4);
     QCOMPARE(highest->currentIndex(), 19);
     QVERIFY(m_server->requests().last().head.contains(
         "&keyword=%E4%B8%AD%E6%96%87%20%26&only_mall=true&start_credit=5heart&end_credit=5goldencrown&pid="));
 }
 
-void TestWindow::showsTheFailureMessage_data()
-{
-    QTest::addColumn<QUrl>("page");
-    QTest::newRow("page without writebody") << NoWritebodyPage;
-    QTest::newRow("writebody throws") << ThrowingPage;
-    QTest::newRow("page that cannot be loaded") << QUrl(QStringLiteral("qrc:/testpages/missing.html"));
-}
-
-void TestWindow::showsTheFailureMessage()
-{
-    QFETCH(QUrl, page);
-    auto form = openWindow(page);
-    QVERIFY(form);
-    QCOMPARE(m_boxes.size(), 1);
-    const ShownBox box = m_boxes.first();
-    QCOMPARE(box.text, FailureMessage);
-    QCOMPARE(box.title, QStringLiteral("Quendrix V1.0版"));
-    QCOMPARE(box.icon, QMessageBox::NoIcon);
-    QCOMPARE(box.buttons, 1);
-}
-
 void TestWindow::handsAnEmptyTextWhenTheToolIsAway()
 {
+    TForm1* form = testPageOn(*m_server);
+    QVERIFY(form);
     QTcpServer probe;
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 deadPort = probe.serverPort();
+    form->useSettings(settingsFor(QStringLiteral("127.0.0.1:%1").arg(probe.serverPort())));
     probe.close();
-    pointSettingsAt(deadPort);
-    auto form = openWindow(WritebodyPage);
-    pointSettingsAt(m_server->port());
-    QVERIFY(form);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 1);
     QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()), QStringList{QString()});
     QVERIFY(m_boxes.isEmpty());
 }
@@ -392,41 +447,24 @@ void TestWindow::handsHostileTextOverUnchanged()
                                "\xE2\x80\xA8${x}\x60\\u0041" +
                                controls;
     ScriptedServer server(repeated(answer(hostile)));
-    pointSettingsAt(server.port());
-    auto form = openWindow(WritebodyPage);
-    pointSettingsAt(m_server->port());
+    TForm1* form = testPageOn(server);
     QVERIFY(form);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 1);
     QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()),
              QStringList{QString::fromUtf8("a\"b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
                                            "\xE2\x80\xA8${x}\x60\\u0041" +
                                            controls)});
 }
 
-void TestWindow::reportsAMalformedHostSetting()
-{
-    QSettings settings(m_config.filePath(QStringLiteral("quendrix/quendrix.conf")), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("ApiHost"), QStringLiteral("no host:x"));
-    settings.sync();
-    auto form = openWindow(WritebodyPage);
-    pointSettingsAt(m_server->port());
-    QVERIFY(form);
-    QCOMPARE(m_boxes.size(), 1);
-    QVERIFY(m_boxes.first().text.contains(QStringLiteral("“no host:x”")));
-    QVERIFY(m_boxes.first().text.endsWith(QStringLiteral("改正之前搜索不会有结果。")));
-    QVERIFY(m_boxes.first().text.contains(settings.fileName()));
-    auto* page = form->findChild<QWebEngineView*>()->page();
-    QTRY_COMPARE(RunPageScript(*page, QStringLiteral("window.statuses.join()")).toString(), QStringLiteral("bad-host"));
-}
-
 void TestWindow::staysLiveWhileTheToolIsSilent()
 {
     ScriptedServer silent(QList<ScriptedServer::Reply>(3, {QByteArray(), Then::Stall}));
-    pointSettingsAt(silent.port());
-    auto form = std::make_unique<TForm1>(settings::LoadSettings(), WritebodyPage);
-    pointSettingsAt(m_server->port());
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    TForm1* form = testPageOn(silent);
+    QVERIFY(form);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
     auto* view = form->findChild<QWebEngineView*>();
     const auto statuses = [&] { return RunPageScript(*view->page(), QStringLiteral("window.statuses.join()")); };
 
@@ -439,8 +477,6 @@ void TestWindow::staysLiveWhileTheToolIsSilent()
     QTRY_COMPARE(silent.requests().size(), 2);
     QCOMPARE(runs.size(), 0);
 
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_key")), Qt::Key_Escape);
     QTRY_COMPARE(runs.size(), 1);
     QTRY_VERIFY(statuses().toString().endsWith(QStringLiteral("cancelled")));
@@ -451,14 +487,12 @@ void TestWindow::staysLiveWhileTheToolIsSilent()
 
 void TestWindow::enterInThePageStartsNothing()
 {
-    auto form = openWindow(WritebodyPage);
+    TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto* view = form->findChild<QWebEngineView*>();
     QWidget* surface = view->focusProxy();
     QVERIFY(surface);
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
     const auto before = m_server->requests().size();
 
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
@@ -473,9 +507,10 @@ void TestWindow::enterInThePageStartsNothing()
     QCOMPARE(m_server->requests().size(), before);
 }
 
+// A window of its own: its page's process is killed.
 void TestWindow::comesBackWhenThePageProcessDies()
 {
-    auto form = openWindow(WritebodyPage);
+    auto form = openWindow(settingsFor(*m_server), WritebodyPage);
     QVERIFY(form);
     auto* page = form->findChild<QWebEngineView*>()->page();
     QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
@@ -495,11 +530,11 @@ void TestWindow::comesBackWhenThePageProcessDies()
 
 void TestWindow::keepsToThePagesOwnFolder()
 {
-    auto form = openWindow(WritebodyPage);
+    TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
     auto* page = form->findChild<QWebEngineView*>()->page();
     QSignalSpy loads(page, &QWebEnginePage::loadFinished);
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
 
     // Another folder of the program's own resources is refused like any other address.
     RunPageScript(*page, QStringLiteral("location.href = 'qrc:/soft/qorvel/index.html'"));
@@ -525,13 +560,12 @@ void TestWindow::savesTheListAsCsv()
         R"({"shop_title":"江南, \"鞋\"","click_url":"http://s.click.taobao.com/t?e=1","seller_credit":"13","shop_type":"B"},)"
         R"({"shop_title":"=1+2","click_url":"","seller_credit":"2","shop_type":"C"}]},"total_results":2}})";
     ScriptedServer server(repeated(answer(QByteArray(shops).replace("\"", "&quot;"))));
-    pointSettingsAt(server.port());
-    auto form = std::make_unique<TForm1>(settings::LoadSettings());
-    pointSettingsAt(m_server->port());
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    TForm1* form = listOn(server);
+    QVERIFY(form);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
     form->findChild<QLineEdit*>(QStringLiteral("m_key"))->setText(QStringLiteral("江南/鞋"));
-    form->show();
-    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 1);
 
     QTemporaryDir folder;
     QString suggested;
@@ -565,7 +599,7 @@ void TestWindow::savesTheListAsCsv()
 
 void TestWindow::namesWhatAScreenReaderReads()
 {
-    auto form = openWindow(WritebodyPage);
+    TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
     auto* highest = form->findChild<QComboBox*>(QStringLiteral("m_er"));
     QCOMPARE(highest->itemData(12, Qt::AccessibleTextRole).toString(), QStringLiteral("3个蓝冠"));
@@ -581,8 +615,10 @@ void TestWindow::namesWhatAScreenReaderReads()
 
 void TestWindow::captionMovesMinimisesAndCloses()
 {
-    auto form = openWindow(WritebodyPage);
+    TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
+    // It ends closed; the next test finds it open again.
+    const auto showAgain = qScopeGuard([form] { form->show(); });
     auto* frame = form->findChild<skin::SkinFrame*>();
     QVERIFY(frame);
 
@@ -612,13 +648,13 @@ void TestWindow::captionMovesMinimisesAndCloses()
     QTRY_VERIFY(form->windowState() & Qt::WindowMinimized);
     form->showNormal();
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form));
     // Alt+Space opens the window menu from any control, as the desktop's own frames do.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::AltModifier);
     QTRY_VERIFY(frame->windowMenu()->isVisible());
     QTest::keyClick(frame->windowMenu(), Qt::Key_Escape);
     QTRY_VERIFY(!frame->windowMenu()->isVisible());
-    QTest::keyClick(form.get(), Qt::Key_F4, Qt::AltModifier);
+    QTest::keyClick(form, Qt::Key_F4, Qt::AltModifier);
     QTRY_VERIFY(!form->isVisible());
 }
 
@@ -737,20 +773,22 @@ void TestWindow::savesTheKeyFromTheSettingsDialog()
 {
     QFETCH(bool, store);
     const QByteArray key = "%E6%96%B0";
-    {
-        QSettings file(settingsFile(), QSettings::IniFormat);
-        file.remove(QStringLiteral("AppKey"));
-    }
-    settings::AppSettings loaded = settings::LoadSettings();
+    const QVariant oldKey = QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("AppKey"));
+    QSettings(settingsFile(), QSettings::IniFormat).remove(QStringLiteral("AppKey"));
+    const auto putTheKeyBack = qScopeGuard(
+        [&] { QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("AppKey"), oldKey); });
+    settings::AppSettings loaded = settingsFor(*m_server);
     if (store && !loaded.storeAnswers)
         QSKIP("no secret store answers here: the test runs inside tests/support/with-secret-store");
     loaded.storeAnswers = store;
     QCOMPARE(loaded.keyPlace, settings::KeyPlace::Nowhere);
 
-    auto form = std::make_unique<TForm1>(loaded);
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
-    form->show();
-    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
+    QVERIFY(listOn(*m_server));
+    TForm1* form = m_list.get();
+    form->useSettings(loaded);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 1);
     auto* page = form->findChild<QWebEngineView*>()->page();
     const auto note = [&] {
         return RunPageScript(*page, QStringLiteral("document.getElementById('note').textContent"));
@@ -768,8 +806,10 @@ void TestWindow::savesTheKeyFromTheSettingsDialog()
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     const QString place = dialog->findChild<QLabel*>(QStringLiteral("m_keyPlace"))->text();
     QVERIFY2(place.contains(store ? QStringLiteral("密钥库") : settingsFile()), qPrintable(place));
-    QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(key));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* keyField = dialog->findChild<QLineEdit*>(QStringLiteral("m_appKey"));
+    QTRY_COMPARE(QApplication::focusWidget(), keyField);
+    QTest::keyClicks(keyField, QString::fromLatin1(key));
+    QTest::keyClick(keyField, Qt::Key_Return);
     QTRY_VERIFY(!form->findChild<window::SettingsDialog*>());
     QTRY_VERIFY(note().toString().contains(store ? QStringLiteral("应用密钥已保存在桌面的密钥库中。")
                                                  : QStringLiteral("应用密钥已保存在设置文件")));
@@ -794,20 +834,24 @@ void TestWindow::savesTheKeyFromTheSettingsDialog()
         QCOMPARE(lookup.readAllStandardOutput(), key);
         QVERIFY(settings::ForgetKey(loaded));
     }
-    pointSettingsAt(m_server->port());
 }
 
 void TestWindow::warnsOnceAboutAKeyFileOthersCanRead()
 {
     QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    settings::AppSettings loaded = settings::LoadSettings();
+    const auto closeTheFile =
+        qScopeGuard([&] { QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner); });
+    settings::AppSettings loaded = settingsFor(*m_server);
     loaded.storeAnswers = false;
-    auto form = std::make_unique<TForm1>(loaded, WritebodyPage);
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
-    form->show();
-    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 1, 20000);
-    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
-    QTRY_COMPARE(runs.size(), 2);
+    // Every other test keeps the file to its owner, so the shared window has not told this yet.
+    TForm1* form = testPageOn(*m_server);
+    QVERIFY(form);
+    form->useSettings(loaded);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
+    for (int run = 1; run <= 2; ++run) {
+        form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+        QTRY_COMPARE(runs.size(), run);
+    }
     auto* page = form->findChild<QWebEngineView*>()->page();
     // The key still works; the page is told once, with the file and what to do, never the key.
     QCOMPARE(receivedByPage(page).size(), 2);
@@ -815,7 +859,6 @@ void TestWindow::warnsOnceAboutAKeyFileOthersCanRead()
     const QString notice = RunPageScript(*page, QStringLiteral("window.notices.join()")).toString();
     QCOMPARE(notice,
              QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(settingsFile()));
-    pointSettingsAt(m_server->port());
 }
 
 void TestWindow::suggestsAFileNameThatFits_data()
@@ -845,9 +888,9 @@ void TestWindow::suggestsAFileNameThatFits()
 void TestWindow::keysReachTheListFromEveryControl()
 {
     ScriptedServer server({{OneShopAnswer, Then::Keep}, {QByteArray(), Then::Stall}, {QByteArray(), Then::Stall}});
-    auto form = openListOn(server);
+    TForm1* form = listOn(server);
     QVERIFY(form);
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
     auto* view = form->findChild<QWebEngineView*>();
     auto* keyword = form->findChild<QLineEdit*>(QStringLiteral("m_key"));
     const auto inPage = [&](const QString& script) { return RunPageScript(*view->page(), script).toString(); };
@@ -891,9 +934,9 @@ void TestWindow::keysReachTheListFromEveryControl()
 void TestWindow::saysWhenNoBrowserOpensALink()
 {
     ScriptedServer server(repeated(OneShopAnswer));
-    auto form = openListOn(server);
+    TForm1* form = listOn(server);
     QVERIFY(form);
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
     QList<QUrl> asked;
     bool browser = true;
     bridge::SetOpenUrlHook([&](const QUrl& url) {
@@ -920,16 +963,14 @@ void TestWindow::saysWhenNoBrowserOpensALink()
 
 void TestWindow::searchesWhatTheKeywordBoxShows()
 {
-    auto form = openWindow(WritebodyPage);
+    TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     auto* keyword = form->findChild<QLineEdit*>(QStringLiteral("m_key"));
     keyword->setFocus();
     QGuiApplication::clipboard()->setText(QStringLiteral("江南\r\n鞋\t包"));
     QTest::keyClick(keyword, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(keyword->text(), QStringLiteral("江南  鞋 包"));
-    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
     QTest::keyClick(keyword, Qt::Key_Return);
     QTRY_COMPARE(runs.size(), 1);
     QVERIFY(m_server->requests().last().head.contains("keyword=%E6%B1%9F%E5%8D%97%20%20%E9%9E%8B%20%E5%8C%85&"));
