@@ -35,39 +35,6 @@ std::optional<FailureCause> CauseOf(http::FetchError error)
     return FailureCause::ConnectFailed;
 }
 
-QByteArray CauseWord(FailureCause cause)
-{
-    switch (cause) {
-    case FailureCause::HostNotFound:
-        return "host-not-found";
-    case FailureCause::Refused:
-        return "refused";
-    case FailureCause::ConnectTimedOut:
-        return "connect-timeout";
-    case FailureCause::ConnectFailed:
-        return "connect-failed";
-    case FailureCause::NoAnswer:
-        return "timeout";
-    case FailureCause::ClosedEarly:
-        return "closed";
-    case FailureCause::HttpStatus:
-        return "http-status";
-    case FailureCause::Unreadable:
-        return "unreadable";
-    case FailureCause::NoPayload:
-        return "no-payload";
-    case FailureCause::TooLarge:
-        return "too-large";
-    case FailureCause::HeadTooLarge:
-        return "head-too-large";
-    case FailureCause::Cancelled:
-        return "cancelled";
-    case FailureCause::BadHost:
-        return "bad-host";
-    }
-    return "connect-failed";
-}
-
 QString DescribeFailure(const SearchFailure& failure)
 {
     const QString& host = failure.host;

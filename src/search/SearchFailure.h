@@ -39,9 +39,6 @@ struct SearchFailure
 // The cause of a failed fetch; nullopt for a fetch that did not fail.
 std::optional<FailureCause> CauseOf(http::FetchError error);
 
-// A stable word for the cause, the "kind" the results page is told ("refused", "http-status", ...).
-QByteArray CauseWord(FailureCause cause);
-
 // One line in English for the command line: "connection refused by 127.0.0.1:8080".
 QString DescribeFailure(const SearchFailure& failure);
 
