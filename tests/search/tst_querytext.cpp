@@ -1,6 +1,7 @@
 #include "http/Endpoint.h"
 #include "search/CreditLevels.h"
 #include "search/QueryText.h"
+#include "search/ShopSearch.h"
 #include "search/ToolAddress.h"
 
 #include <QTest>
@@ -21,6 +22,8 @@ private slots:
     void parsesEndpoints_data();
     void parsesEndpoints();
     void showsSettingsPrintable();
+    void tellsAKeyRefusal_data();
+    void tellsAKeyRefusal();
 };
 
 void TestQueryText::composes_data()
@@ -158,6 +161,30 @@ void TestQueryText::parsesEndpoints()
 void TestQueryText::showsSettingsPrintable()
 {
     QCOMPARE(Printable(QStringLiteral("a\nb\x1B[31m\u7F51")), QStringLiteral("a\\x0ab\\x1b[31m\u7F51"));
+}
+
+void TestQueryText::tellsAKeyRefusal_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the tool's message") << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
+                                        << true;
+    QTest::newRow("in the sub-message, after white space")
+        << QByteArray(" \n{\"error_response\":{\"msg\":\"Remote service error\",\"sub_msg\":\"appkey not exists\"}}")
+        << true;
+    QTest::newRow("app_key") << QByteArray(R"({"error_response":{"msg":"Missing app_key"}})") << true;
+    QTest::newRow("an error about something else")
+        << QByteArray(R"({"error_response":{"msg":"Missing required arguments:keyword"}})") << false;
+    QTest::newRow("a list of shops that names the key")
+        << QByteArray(R"({"taobaoke_shops_get_response":{"shop_title":"app key"}})") << false;
+    QTest::newRow("an error answer cut short") << QByteArray(R"({"error_response":{"msg":"Invalid app Key")") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestQueryText::tellsAKeyRefusal()
+{
+    QFETCH(QByteArray, payload);
+    QTEST(RefusesAppKey(payload), "refused");
 }
 
 QTEST_GUILESS_MAIN(TestQueryText)
