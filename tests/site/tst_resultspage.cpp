@@ -153,49 +153,58 @@ void TestResultsPage::showsPlainLines()
 void TestResultsPage::saysWhyASearchFoundNothing_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QJsonObject>("status");
     QTest::addColumn<QString>("note");
-    const QByteArray at = R"("detail":"127.0.0.1:8080","host":"127.0.0.1:8080","seconds":10,"limitMiB":64)";
-    QTest::newRow("refused") << QByteArray() << R"({"kind":"refused",)" + at + "}"
+    // The statuses as the window makes them, so that a field renamed on either side fails here.
+    const auto failed = [](search::FailureCause cause, search::KeyTrouble keyTrouble = search::KeyTrouble::None,
+                           const QString& host = QStringLiteral("127.0.0.1:8080"), qsizetype sizeLimit = 64 << 20) {
+        search::SearchOutcome outcome;
+        outcome.failure = search::SearchFailure{cause, host, 404, std::chrono::seconds(10), sizeLimit};
+        outcome.keyTrouble = keyTrouble;
+        return *run::OutcomeStatus(outcome, QStringLiteral("/h/q.conf"));
+    };
+    using search::FailureCause;
+    QTest::newRow("refused") << QByteArray() << failed(FailureCause::Refused)
                              << QStringLiteral("搜索服务 127.0.0.1:8080 拒绝了连接。");
-    QTest::newRow("host not found") << QByteArray() << R"({"kind":"host-not-found",)" + at + "}"
+    QTest::newRow("host not found") << QByteArray() << failed(FailureCause::HostNotFound)
                                     << QStringLiteral("找不到搜索服务的主机 127.0.0.1:8080。");
-    QTest::newRow("no answer in time") << QByteArray() << R"({"kind":"timeout",)" + at + "}"
+    QTest::newRow("no answer in time") << QByteArray() << failed(FailureCause::NoAnswer)
                                        << QStringLiteral("搜索服务 127.0.0.1:8080 在 10 秒内没有回答。");
-    QTest::newRow("no connection in time") << QByteArray() << R"({"kind":"connect-timeout",)" + at + "}"
+    QTest::newRow("no connection in time") << QByteArray() << failed(FailureCause::ConnectTimedOut)
                                            << QStringLiteral("10 秒内未能连接到搜索服务 127.0.0.1:8080。");
-    QTest::newRow("HTTP 404") << QByteArray()
-                              << QByteArray(R"({"kind":"http-status","detail":"HTTP 404","host":"127.0.0.1:8080"})")
+    QTest::newRow("HTTP 404") << QByteArray() << failed(FailureCause::HttpStatus)
                               << QStringLiteral("搜索服务 127.0.0.1:8080 回答了 HTTP 404，没有给出结果。");
-    QTest::newRow("no payload") << QByteArray() << R"({"kind":"no-payload",)" + at + "}"
+    QTest::newRow("no payload") << QByteArray() << failed(FailureCause::NoPayload)
                                 << QStringLiteral("搜索服务 127.0.0.1:8080 的回答中没有完整的搜索结果。");
     QTest::newRow("a head over its limit")
-        << QByteArray() << QByteArray(R"({"kind":"head-too-large","detail":"127.0.0.1:8080","limitMiB":1})")
+        << QByteArray()
+        << failed(FailureCause::HeadTooLarge, search::KeyTrouble::None, QStringLiteral("127.0.0.1:8080"), 1 << 20)
         << QStringLiteral("搜索服务 127.0.0.1:8080 的回答头超过了 1 MiB 的上限。");
     QTest::newRow("refused, and no key set")
-        << QByteArray() << R"({"kind":"refused",)" + at + R"(,"settingsKey":"AppKey","keySet":false})"
+        << QByteArray() << failed(FailureCause::Refused, search::KeyTrouble::NotSet)
         << QStringLiteral("搜索服务 127.0.0.1:8080 拒绝了连接。\n尚未设置应用密钥。设置应用密钥…");
+    search::SearchOutcome keyRefused;
+    keyRefused.keyTrouble = search::KeyTrouble::Refused;
     QTest::newRow("the tool turns the key away")
         << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
-        << QByteArray(R"({"kind":"app-key","settingsKey":"AppKey","keySet":true})")
+        << *run::OutcomeStatus(keyRefused, QString())
         << QStringLiteral("搜索服务未能完成查询：Invalid app Key\n搜索服务不接受所设的应用密钥。设置应用密钥…");
     QTest::newRow("a malformed host setting, shown as text")
-        << QByteArray()
-        << QByteArray(R"({"kind":"bad-host","detail":"<b>x</b>:y","settingsFile":"/h/q.conf","settingsKey":"ApiHost"})")
+        << QByteArray() << failed(FailureCause::BadHost, search::KeyTrouble::None, QStringLiteral("<b>x</b>:y"))
         << QStringLiteral(
                "设置 ApiHost 的值“<b>x</b>:y”不是“主机”或“主机:端口”。\n请改正设置文件 /h/q.conf 中的 ApiHost。");
     QTest::newRow("a notice under what is shown, as text")
-        << shopsJson("", "0") << QByteArray(R"({"kind":"notice","text":"<b>文件</b> 其他用户也能读取"})")
+        << shopsJson("", "0") << run::NoticeStatus(QStringLiteral("<b>文件</b> 其他用户也能读取"))
         << QStringLiteral("没有找到符合条件的店铺。\n<b>文件</b> 其他用户也能读取");
 }
 
 void TestResultsPage::saysWhyASearchFoundNothing()
 {
     QFETCH(QByteArray, text);
-    QFETCH(QByteArray, status);
+    QFETCH(QJsonObject, status);
     QFETCH(QString, note);
     QVERIFY(WriteBody(*m_view.page(), text));
-    bridge::CallWriteStatus(*m_view.page(), QJsonDocument::fromJson(status).object());
+    bridge::CallWriteStatus(*m_view.page(), status);
     const auto shown = [&] {
         return QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
     };
@@ -439,24 +448,22 @@ void TestResultsPage::countsInOneLine()
 
 void TestResultsPage::saysWhichSearchTheListAnswers_data()
 {
-    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QJsonObject>("status");
     QTest::addColumn<QString>("line");
-    QTest::newRow("a keyword, mall shops only")
-        << QByteArray(R"({"kind":"query","keyword":"江南","lowest":5,"highest":20,"mallOnly":true})")
-        << QStringLiteral("关键字：江南，5个红心 至 5个金冠，仅商城");
-    QTest::newRow("every category") << QByteArray(R"({"kind":"query","keyword":"","lowest":1,"highest":11})")
+    QTest::newRow("a keyword, mall shops only") << run::QueryStatus({QStringLiteral("江南"), true, 4, 19})
+                                                << QStringLiteral("关键字：江南，5个红心 至 5个金冠，仅商城");
+    QTest::newRow("every category") << run::QueryStatus({QString(), false, 0, 10})
                                     << QStringLiteral("关键字：全部，1个红心 至 1个蓝冠");
-    QTest::newRow("markup in the keyword stays text")
-        << QByteArray(R"({"kind":"query","keyword":"<b>鞋</b>","lowest":6,"highest":6,"mallOnly":false})")
-        << QStringLiteral("关键字：<b>鞋</b>，1个蓝钻 至 1个蓝钻");
+    QTest::newRow("markup in the keyword stays text") << run::QueryStatus({QStringLiteral("<b>鞋</b>"), false, 5, 5})
+                                                      << QStringLiteral("关键字：<b>鞋</b>，1个蓝钻 至 1个蓝钻");
 }
 
 void TestResultsPage::saysWhichSearchTheListAnswers()
 {
-    QFETCH(QByteArray, status);
+    QFETCH(QJsonObject, status);
     QFETCH(QString, line);
     show(SixShops);
-    bridge::CallWriteStatus(*m_view.page(), QJsonDocument::fromJson(status).object());
+    bridge::CallWriteStatus(*m_view.page(), status);
     const QString query = QStringLiteral("document.getElementById('query').textContent");
     QTRY_COMPARE(RunPageScript(*m_view.page(), query).toString(), line);
     QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.querySelectorAll('#query *').length")).toInt(), 0);
