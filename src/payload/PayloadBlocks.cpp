@@ -234,6 +234,16 @@ Step decodeBlockInParts(const Byte* in, const Byte* end, char* out, std::uint32_
 
 } // namespace
 
+// Each 32-byte block takes one of these paths, commonest first:
+//   plain ASCII, no '&' or '^' ............... stored as it is
+//   characters that pass whole, no '&' ....... stored as it is; near the input, without a crossing character's
+//                                              start (decodeBlockNearInput)
+//   such characters and entities ............. a segment per '&' (decodeEntityBlock), put together aside near the
+//                                              input (decodeBlockNearInput)
+//   a character crossing into a block that
+//   cannot take it ........................... stops; both ends step back to its lead byte
+//   anything else ('^', other forms) ......... byte or character at a time up to the first byte left to the
+//                                              general decoder (decodeBlockInParts), which then goes on.
 // Blocks are stored whole where `out` trails `in` by a block or lies in another buffer; nearer, a block is put
 // together aside and stored in one piece that ends before the bytes not yet read. The room is looked at for every
 // block, as every entity decoded widens it.

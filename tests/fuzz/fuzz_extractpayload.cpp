@@ -1,15 +1,93 @@
-// ExtractPayload on arbitrary answers: the text it gives is well-formed UTF-8, never longer than the answer,
-// decoding in place gives what decoding into a separate buffer gives, and so does decoding the text moved along
-// by a few plain bytes; the publisher-id rewrite gives what QByteArray's replace-all gives.
+// ExtractPayload on arbitrary answers: the text it gives is what a plain decoder written here, a byte at a time,
+// gives; it is well-formed UTF-8, never longer than the answer; decoding in place gives what decoding into a
+// separate buffer gives, and so does decoding the text moved along by a few plain bytes; the publisher-id rewrite
+// gives what QByteArray's replace-all gives.
 #include "payload/ExtractPayload.h"
 #include "payload/PayloadText.h"
 #include "payload/PublisherIds.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
 #include <QStringDecoder>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// The decoding rules, a byte at a time and apart from the code under test, which reads blocks where it can: the
+// text up to the closing marker, or nothing for a text without one or with a broken sequence.
+std::optional<QByteArray> plainDecode(QByteArrayView text)
+{
+    QByteArray out;
+    char32_t high = 0; // a high surrogate that waits for its low one
+    const auto put = [&](char32_t cp) { out += QString::fromUcs4(&cp, 1).toUtf8(); };
+    const auto settle = [&] {
+        if (high != 0)
+            put(0xFFFD);
+        high = 0;
+    };
+    const auto at = [&](qsizetype i) { return uchar(text[i]); };
+    const auto continues = [&](qsizetype i) { return i < text.size() && (at(i) & 0xC0) == 0x80; };
+    const struct
+    {
+        const char* name;
+        char character;
+    } entities[] = {{"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}};
+
+    for (qsizetype i = 0; i < text.size();) {
+        const uchar lead = at(i);
+        if (lead < 0x80) {
+            settle();
+            if (text.sliced(i).startsWith("^|^"))
+                return out;
+            char character = char(lead);
+            qsizetype length = 1;
+            for (const auto& entity : entities)
+                if (text.sliced(i).startsWith(entity.name))
+                    character = entity.character, length = qsizetype(std::strlen(entity.name));
+            out += character;
+            i += length;
+            continue;
+        }
+        char32_t cp = 0;
+        qsizetype length = 0;
+        if (!(lead & 0x20)) {
+            if (!continues(i + 1))
+                return std::nullopt;
+            cp = (lead & 0x1F) << 6 | (at(i + 1) & 0x3F);
+            length = 2;
+        } else {
+            if (lead >= 0xF0 && lead <= 0xF4 && continues(i + 1) && continues(i + 2) && continues(i + 3)) {
+                cp = (lead & 0x07) << 18 | (at(i + 1) & 0x3F) << 12 | (at(i + 2) & 0x3F) << 6 | (at(i + 3) & 0x3F);
+                length = cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 0;
+            }
+            if (length == 0) { // read as three bytes, as every other lead with 0x20 set
+                if (!continues(i + 1) || !continues(i + 2))
+                    return std::nullopt;
+                cp = (lead & 0x0F) << 12 | (at(i + 1) & 0x3F) << 6 | (at(i + 2) & 0x3F);
+                length = 3;
+            }
+        }
+        i += length;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            settle();
+            high = cp;
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            put(high != 0 ? 0x10000 + ((high - 0xD800) << 10) + (cp - 0xDC00) : 0xFFFD);
+            high = 0;
+        } else {
+            settle();
+            put(cp);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -22,8 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (utf8.hasError())
         std::abort();
 
+    const qsizetype opening = answer.indexOf("^|^");
+    const auto whole = opening < 0 ? std::nullopt : plainDecode(QByteArrayView(answer).sliced(opening + 3));
+    if (payload != whole.value_or(QByteArray()))
+        std::abort();
+
     QByteArray separate(answer.size(), Qt::Uninitialized);
     const qsizetype length = payload::DecodePayloadText(answer.constData(), answer.size(), separate.data());
+    const auto plain = plainDecode(answer);
+    if (length != (plain ? plain->size() : -1) || (plain && separate.first(length) != *plain))
+        std::abort();
     // In place, with the output as far behind the input as an answer's opening marker may leave it.
     for (const qsizetype behind : {0, 1, 3, 16, 31, 32, 33, 64}) {
         QByteArray buffer = QByteArray(behind, '-') + answer;
