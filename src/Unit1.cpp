@@ -9,6 +9,7 @@
 #include "settings/SettingsFile.h"
 #include "skin/HoverBlend.h"
 #include "skin/SkinFrame.h"
+#include "window/Application.h"
 #include "window/CreditListDelegate.h"
 #include "window/CreditWords.h"
 #include "window/FileDialogs.h"
@@ -87,6 +88,7 @@ TForm1::TForm1(settings::AppSettings settings, const QUrl& resultsPage, QWidget*
     , IdHTTP1(m_settings.search)
 {
     m_ui->setupUi(this);
+    setWindowTitle(window::Application::Title);
     bsBusinessSkinForm1 = new skin::SkinFrame(bsSkinData1, this);
     setStyleSheet(bsSkinData1.styleSheet());
     setFixedSize(skin::SkinFrame::outerSize(m_ui->m_client->size()));
