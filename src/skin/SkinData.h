@@ -24,10 +24,38 @@ public:
     // The client area's background, tiled.
     const QPixmap& background() const { return m_background; }
 
-    QColor frameLight() const { return QColor(0xb9, 0xdb, 0xfb); }
-    QColor frameDark() const { return QColor(0x5f, 0x9b, 0xdc); }
-    QColor faceNormal() const { return QColor(0x3b, 0x78, 0xc4); }
-    QColor faceHot() const { return QColor(0x2e, 0x9a, 0x3c); }
+    // Every colour of the skin, each named once; the style sheet calls them by their names ("@face-hot").
+    enum class Shade {
+        FrameLight,
+        FrameDark,
+        FaceNormal,
+        FaceHot,
+        DropLight,
+        DropDark,
+        HotLight,
+        HotPale,
+        Selection,
+        Edge,
+        EdgeHot,
+        EdgeFocus,
+        ColdLight,
+        Cold,
+        Dialog,
+        ButtonLight,
+        Button,
+        DisabledText,
+        DisabledEdge,
+        Disabled,
+        Problem,
+        Title,
+        TitleShadow,
+    };
+    static QColor shade(Shade shade);
+
+    QColor frameLight() const { return shade(Shade::FrameLight); }
+    QColor frameDark() const { return shade(Shade::FrameDark); }
+    QColor faceNormal() const { return shade(Shade::FaceNormal); }
+    QColor faceHot() const { return shade(Shade::FaceHot); }
     // A control's face on the way from normal (0) to hot (1).
     QColor face(qreal hotness) const;
 

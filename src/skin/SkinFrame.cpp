@@ -100,9 +100,9 @@ void SkinFrame::paintCaption(QPainter& painter) const
     font.setBold(true);
     painter.setFont(font);
     const QString title = window()->windowTitle();
-    painter.setPen(QColor(255, 255, 255, 200));
+    painter.setPen(SkinData::shade(SkinData::Shade::TitleShadow));
     painter.drawText(caption.translated(1, 1), Qt::AlignCenter, title);
-    painter.setPen(QColor(0x0d, 0x2f, 0x5e));
+    painter.setPen(SkinData::shade(SkinData::Shade::Title));
     painter.drawText(caption, Qt::AlignCenter, title);
 }
 
