@@ -32,7 +32,8 @@ FetchError readHead(ResponseReader& reader, HttpResponse& response, qsizetype& h
     switch (statusLine.status) {
     case ResponseReader::Status::Closed:
         return FetchError::Closed;
-    case ResponseReader::Status::TooLong:
+    case ResponseReader::Status::LineTooLong:
+    case ResponseReader::Status::OverLimit:
         return FetchError::LineTooLong;
     case ResponseReader::Status::TimedOut: // an empty status line: no status
     case ResponseReader::Status::Complete:
@@ -45,7 +46,7 @@ FetchError readHead(ResponseReader& reader, HttpResponse& response, qsizetype& h
 
     for (bool first = true;; first = false) {
         const ResponseReader::Line line = reader.readLine();
-        if (line.status == ResponseReader::Status::TooLong)
+        if (line.status == ResponseReader::Status::LineTooLong)
             return FetchError::LineTooLong;
         // A close before the first header line loses the response; after it, the head is judged as it stands.
         if (line.status == ResponseReader::Status::Closed)
@@ -101,7 +102,9 @@ FetchError toFetchError(ResponseReader::Status status)
         return FetchError::TimedOut;
     case ResponseReader::Status::Closed:
         return FetchError::Closed;
-    case ResponseReader::Status::TooLong:
+    case ResponseReader::Status::LineTooLong:
+        return FetchError::LineTooLong;
+    case ResponseReader::Status::OverLimit:
         return FetchError::TooLarge;
     }
     return FetchError::None;
@@ -130,7 +133,7 @@ FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArr
 {
     for (;;) {
         const ResponseReader::Line sizeLine = reader.readLine();
-        if (sizeLine.status == ResponseReader::Status::Closed || sizeLine.status == ResponseReader::Status::TooLong)
+        if (sizeLine.status == ResponseReader::Status::Closed || sizeLine.status == ResponseReader::Status::LineTooLong)
             return toFetchError(sizeLine.status);
         // A size line that never comes ends the body as it stands, with no trailer to wait for.
         if (sizeLine.status == ResponseReader::Status::TimedOut)

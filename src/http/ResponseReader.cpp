@@ -50,12 +50,12 @@ ResponseReader::Line ResponseReader::readLine()
             if (text.endsWith('\r'))
                 text.chop(1);
             if (text.size() > MaxLineLength)
-                return {Status::TooLong, {}};
+                return {Status::LineTooLong, {}};
             return {Status::Complete, text};
         }
         scanned = buffered();
         if (scanned > MaxLineLength + 1)
-            return {Status::TooLong, {}};
+            return {Status::LineTooLong, {}};
         if (deadline.hasExpired())
             return {Status::TimedOut, {}};
         if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
@@ -109,7 +109,7 @@ ResponseReader::Status ResponseReader::readToClose(QByteArray& body, qsizetype l
         if (const Status status = readInto(body, limit + 1 - body.size(), m_readTimeout); status != Status::Complete)
             return status;
     }
-    return Status::TooLong;
+    return Status::OverLimit;
 }
 
 } // namespace http

@@ -14,7 +14,8 @@ class ResponseReader
 public:
     static constexpr qsizetype MaxLineLength = 16384;
 
-    enum class Status { Complete, TimedOut, Closed, TooLong };
+    // LineTooLong: a line over MaxLineLength; OverLimit: a body read to its close that would pass its limit.
+    enum class Status { Complete, TimedOut, Closed, LineTooLong, OverLimit };
 
     struct Line
     {

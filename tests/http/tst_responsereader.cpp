@@ -124,6 +124,9 @@ void TestResponseReader::readsResponses_data()
     QTest::newRow("a chunk size too large to hold is over the limit")
         << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n1" + QByteArray(16, '0') + "\r\nxy\r\n0\r\n\r\n"
         << Wait::TimedOut << FetchError::TooLarge << QByteArray() << false;
+    QTest::newRow("a chunk size line over the line limit cannot be read")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2;" + QByteArray(20000, 'x') + "\r\nab\r\n0\r\n\r\n"
+        << Wait::TimedOut << FetchError::LineTooLong << QByteArray() << false;
     QTest::newRow("chunk extensions after \";\" are ignored")
         << ok + "Transfer-Encoding: chunked\r\n\r\n4;name=value\r\nabcd\r\n2;a;b=\"c d\"\r\nef\r\n0;x=y\r\n\r\n"
         << Wait::TimedOut << FetchError::None << QByteArray("abcdef") << true;
