@@ -1,7 +1,7 @@
-// Renders the program's icon from its SVG: PNGs for the desktop's icon theme and a Windows .ico.
+// Renders the program's icon from its SVG into PNGs for the desktop's icon theme, with the Qt SVG renderer that
+// draws the window's own pictures, so every size looks as the program shows it (icotool then packs the Windows
+// .ico from them; neither it nor ImageMagick's SVG reader draws as Qt does).
 // Usage: quendrix-render-icons ICON.svg OUTPUT_DIR
-#include "IcoFile.h"
-
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -40,18 +40,12 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QDir out(QString::fromLocal8Bit(argv[2]));
-    QList<QImage> images;
     for (const int size : Sizes) {
-        images.append(render(svg, size));
         const QString folder = QStringLiteral("hicolor/%1x%1/apps").arg(size);
-        if (!out.mkpath(folder) || !images.last().save(out.filePath(folder + QStringLiteral("/quendrix.png")))) {
+        if (!out.mkpath(folder) || !render(svg, size).save(out.filePath(folder + QStringLiteral("/quendrix.png")))) {
             std::fprintf(stderr, "quendrix-render-icons: cannot write the %d px icon\n", size);
             return 1;
         }
-    }
-    if (!WriteIcoFile(out.filePath(QStringLiteral("quendrix.ico")), images)) {
-        std::fprintf(stderr, "quendrix-render-icons: cannot write quendrix.ico\n");
-        return 1;
     }
     return 0;
 }
