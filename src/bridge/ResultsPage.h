@@ -28,7 +28,6 @@ public:
 
     ResultsPage(const QUrl& home, QObject* parent);
 
-    const QUrl& home() const { return m_home; }
     // An address inside the page's own folder.
     bool isOwn(const QUrl& url) const;
     static bool OpensExternally(const QUrl& url);

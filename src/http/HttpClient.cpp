@@ -95,7 +95,7 @@ FetchResult HttpClient::exchange(const Endpoint& endpoint, const QByteArray& tar
 
     SocketByteSource source(m_connection, stop);
     ResponseReader reader(source, m_readTimeout);
-    HttpResponse response = ReadResponse(reader, m_bodyLimit, [&](const QList<HeaderField>& headers) {
+    HttpResponse response = ReadResponse(reader, DefaultBodyLimit, [&](const QList<HeaderField>& headers) {
         for (const auto& [name, value] : headers) {
             if (name.compare("Set-cookie", Qt::CaseInsensitive) == 0 ||
                 name.compare("Set-cookie2", Qt::CaseInsensitive) == 0)

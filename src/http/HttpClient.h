@@ -28,7 +28,6 @@ public:
     // Bounds every wait for response data, and the connect as well.
     void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
     std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
-    void setBodyLimit(qsizetype bytes) { m_bodyLimit = bytes; }
     // Who finds a host name's addresses: the system's resolver unless a test puts its own in.
     void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
 
@@ -48,7 +47,6 @@ private:
     Endpoint m_connectedTo; // empty while no connection is open
     CookieStore m_cookies;
     std::chrono::milliseconds m_readTimeout = DefaultReadTimeout;
-    qsizetype m_bodyLimit = DefaultBodyLimit;
     Resolver m_resolver;
 };
 

@@ -32,9 +32,7 @@ public:
     QMenu* windowMenu() const { return m_menu; }
     // Opens the window menu below its caption button.
     void popupMenu();
-    CaptionButton* menuButton() const { return m_menuButton; }
     CaptionButton* minimizeButton() const { return m_minimizeButton; }
-    CaptionButton* closeButton() const { return m_closeButton; }
 
 protected:
     bool event(QEvent* event) override;
