@@ -24,7 +24,8 @@ std::optional<QByteArray> plainDecode(QByteArrayView text)
 {
     QByteArray out;
     char32_t high = 0; // a high surrogate that waits for its low one
-    const auto put = [&](char32_t cp) { out += QString::fromUcs4(&cp, 1).toUtf8(); };
+    // One character at a time: QString::fromUcs4 would take a leading U+FEFF for a byte order mark.
+    const auto put = [&](char32_t cp) { out += QStringView(QChar::fromUcs4(cp)).toUtf8(); };
     const auto settle = [&] {
         if (high != 0)
             put(0xFFFD);
