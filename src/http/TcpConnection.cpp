@@ -178,13 +178,12 @@ FetchError TcpConnection::send(const QByteArray& bytes, const QDeadlineTimer& de
 ByteSource::Wait TcpConnection::receive(QByteArray& into, qsizetype atMost, const QDeadlineTimer& deadline,
                                         const std::stop_token& stop)
 {
-    // Reads of at most a quarter MiB: taking all the kernel holds at once empties the socket and leaves the
-    // sender to fill it again from nothing, while smaller reads keep both ends busy (a fifth faster on 32 MiB).
-    constexpr qsizetype MinimumRead = 64 * 1024, MaximumRead = 256 * 1024;
+    constexpr qsizetype MinimumRead = 64 * 1024;
     for (;;) {
-        // Straight from the kernel into the caller's buffer: a large body is never copied twice.
+        // Straight from the kernel into the caller's buffer, as much as it has room for: a large body is never
+        // copied twice.
         const qsizetype old = into.size();
-        const qsizetype wanted = std::min({atMost, MaximumRead, std::max(MinimumRead, into.capacity() - old)});
+        const qsizetype wanted = std::min(atMost, std::max(MinimumRead, into.capacity() - old));
         into.resize(old + wanted);
         const ssize_t got = ::recv(native(m_socket), into.data() + old, int(wanted), 0);
         into.resize(old + std::max<qsizetype>(got, 0));
