@@ -11,16 +11,25 @@
 namespace http {
 namespace {
 
-// Filling tens of MiB page by page costs a page fault for every 4 KiB; where Linux offers huge pages on
-// request, asking for them turns thousands of faults into a few.
+constexpr qsizetype HugePage = 2 * 1024 * 1024;
+
+// Room for `size` bytes. A large body gets a huge page's worth more than it needs, so that its last bytes too lie
+// in a whole huge page rather than in up to 2 MiB of small ones.
+qsizetype RoomFor(qsizetype size)
+{
+    return size >= 2 * HugePage ? size + HugePage : size;
+}
+
+// Filling tens of MiB page by page costs a page fault for every 4 KiB (some ten microseconds each in a virtual
+// machine); where Linux offers huge pages on request, asking for them turns thousands of faults into a few.
 void AdviseLargeBuffer(QByteArray& buffer)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
-    if (buffer.capacity() < qsizetype(2 * HugePage))
+    if (buffer.capacity() < 2 * HugePage)
         return;
-    const auto first = (std::uintptr_t(buffer.data()) + HugePage - 1) & ~(HugePage - 1);
-    const auto last = (std::uintptr_t(buffer.data()) + std::uintptr_t(buffer.capacity())) & ~(HugePage - 1);
+    constexpr auto Huge = std::uintptr_t(HugePage);
+    const auto first = (std::uintptr_t(buffer.data()) + Huge - 1) & ~(Huge - 1);
+    const auto last = (std::uintptr_t(buffer.data()) + std::uintptr_t(buffer.capacity())) & ~(Huge - 1);
     if (last > first)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
@@ -92,7 +101,7 @@ ResponseReader::Status ResponseReader::readInto(QByteArray& into, qsizetype atMo
 ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& body)
 {
     const qsizetype target = body.size() + count;
-    body.reserve(target);
+    body.reserve(RoomFor(target));
     AdviseLargeBuffer(body);
     moveBufferedTo(body, std::min(count, buffered()));
     while (body.size() < target) {
