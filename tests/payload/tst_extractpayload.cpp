@@ -65,6 +65,10 @@ void TestExtractPayload::extracts_data()
     QTest::newRow("long ASCII run with a character inside")
         << QByteArray("^|^" + QByteArray(37, 'a') + "\xE4\xB8\xAD" + QByteArray(21, 'b') + "^|^.")
         << QByteArray(QByteArray(37, 'a') + "\xE4\xB8\xAD" + QByteArray(21, 'b'));
+    // Entities at every place of a block, one running on into the next, among characters that pass whole.
+    QTest::newRow("blocks of entities and characters")
+        << "<t>^|^" + QByteArray("{&quot;t&quot;:&quot;\xE6\xB1\x9F&lt;\xC2\xB7&gt;&amp;&quot;}").repeated(7) + "^|^.."
+        << QByteArray("{\"t\":\"\xE6\xB1\x9F<\xC2\xB7>&amp;\"}").repeated(7);
 }
 
 void TestExtractPayload::extracts()
