@@ -1,12 +1,13 @@
 #include "SecretStore.h"
 
-#include <qt6keychain/keychain.h>
+#include "settings/StoreBackend.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QTimer>
+#include <QPluginLoader>
 
 #include <optional>
+#include <variant>
 
 namespace settings {
 namespace {
@@ -26,60 +27,42 @@ std::optional<StoreAnswer> unreachable()
     return std::nullopt;
 }
 
-// Starts the job and waits for it. A job still running at the limit is left to finish and delete itself; its
-// answer no longer reaches anyone.
-StoreAnswer await(QKeychain::Job* job, std::chrono::milliseconds limit)
+// The plugin, loaded on the first question and kept to the end: a job left running at its limit still needs it.
+// It lies where the programs' installation puts it, relative to the program itself, and nowhere else.
+std::variant<StoreBackend*, QString> backend()
 {
-    if (auto answer = unreachable()) {
-        delete job;
+    static QPluginLoader loader(QCoreApplication::applicationDirPath() +
+                                QStringLiteral("/" QUENDRIX_STORE_PLUGIN_DIR "/quendrix_keychain_store"));
+    if (auto* found = qobject_cast<StoreBackend*>(loader.instance()))
+        return found;
+    return QStringLiteral("the secret store's plugin cannot be loaded: %1").arg(loader.errorString());
+}
+
+template <typename Question> StoreAnswer ask(Question question)
+{
+    if (auto answer = unreachable())
         return *answer;
-    }
-    job->setInsecureFallback(false);
-    job->setKey(StoreAccount);
-    std::optional<StoreAnswer> answer;
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job*) {
-        StoreAnswer given;
-        if (job->error() == QKeychain::NoError) {
-            given.kind = StoreAnswer::Kind::Done;
-            if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job))
-                given.key = read->binaryData();
-        } else if (job->error() == QKeychain::EntryNotFound) {
-            given.kind = StoreAnswer::Kind::NotFound;
-        } else {
-            given.reason = job->errorString();
-        }
-        answer = given;
-        loop.quit();
-    });
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    job->start();
-    loop.exec();
-    if (answer)
-        return *answer;
-    return {StoreAnswer::Kind::NoStore,
-            {},
-            QStringLiteral("no answer within %1 s").arg(std::chrono::duration<double>(limit).count())};
+    const auto found = backend();
+    if (const auto* trouble = std::get_if<QString>(&found))
+        return {StoreAnswer::Kind::NoStore, {}, *trouble};
+    return question(*std::get<StoreBackend*>(found));
 }
 
 } // namespace
 
 StoreAnswer ReadStoredKey(std::chrono::milliseconds limit)
 {
-    return await(new QKeychain::ReadPasswordJob(StoreService), limit);
+    return ask([&](StoreBackend& store) { return store.read(limit); });
 }
 
 StoreAnswer StoreKey(const QByteArray& key, std::chrono::milliseconds limit)
 {
-    auto* job = new QKeychain::WritePasswordJob(StoreService);
-    // As text, so that the store's own tools show the key as it was entered.
-    job->setTextData(QString::fromUtf8(key));
-    return await(job, limit);
+    return ask([&](StoreBackend& store) { return store.store(key, limit); });
 }
 
 StoreAnswer ForgetStoredKey(std::chrono::milliseconds limit)
 {
-    return await(new QKeychain::DeletePasswordJob(StoreService), limit);
+    return ask([&](StoreBackend& store) { return store.forget(limit); });
 }
 
 } // namespace settings

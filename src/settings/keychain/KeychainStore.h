@@ -1,0 +1,22 @@
+#pragma once
+
+#include "settings/StoreBackend.h"
+
+#include <QObject>
+
+namespace settings {
+
+// The store through QtKeychain: Secret Service or KWallet on a Unix desktop, Credential Manager on Windows.
+class KeychainStore : public QObject, public StoreBackend
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QUENDRIX_STORE_BACKEND_IID)
+    Q_INTERFACES(settings::StoreBackend)
+
+public:
+    StoreAnswer read(std::chrono::milliseconds limit) override;
+    StoreAnswer store(const QByteArray& key, std::chrono::milliseconds limit) override;
+    StoreAnswer forget(std::chrono::milliseconds limit) override;
+};
+
+} // namespace settings
