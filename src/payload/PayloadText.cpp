@@ -98,7 +98,7 @@ bool isMarkerAt(const Byte* in, const Byte* end)
 
 } // namespace
 
-qsizetype DecodePayloadText(const char* text, qsizetype size, char* out)
+qsizetype DecodePayloadText(const char* text, qsizetype size, char* out, BlockWidth width)
 {
     // Every form accepted is at least as long as what it becomes, and nothing is written before its bytes
     // are read, so the output never overtakes the input.
@@ -116,7 +116,7 @@ qsizetype DecodePayloadText(const char* text, qsizetype size, char* out)
 
     while (in < end) {
         if (pendingHigh == NoSurrogate) {
-            DecodeWholeBlocks(in, end, out);
+            DecodeWholeBlocks(in, end, out, width);
             if (in == end)
                 break;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "payload/PayloadBlocks.h"
+
 #include <QtGlobal>
 
 #include <string_view>
@@ -15,7 +17,8 @@ inline constexpr std::string_view PayloadMarker = "^|^";
 //   (a lone one becomes U+FFFD);
 // - "&lt;", "&quot;" and "&gt;" become the characters they stand for; other entities stay.
 // Writes to `out`, which may be `in` itself or lie before it, and returns the length written; -1 when there is
-// no closing "^|^", a continuation byte lies outside 0x80-0xBF, or a sequence is cut short.
-qsizetype DecodePayloadText(const char* in, qsizetype size, char* out);
+// no closing "^|^", a continuation byte lies outside 0x80-0xBF, or a sequence is cut short. `width` chooses the
+// vectors of the fast part; the result is the same with each.
+qsizetype DecodePayloadText(const char* in, qsizetype size, char* out, BlockWidth width = BlockWidth::Widest);
 
 } // namespace payload

@@ -88,6 +88,37 @@ std::optional<QByteArray> plainDecode(QByteArrayView text)
     return std::nullopt;
 }
 
+// Decoding at one width of block: as the plain decoder, in place as into another buffer, and after plain bytes.
+void decodesAlike(const QByteArray& answer, payload::BlockWidth width)
+{
+    QByteArray separate(answer.size(), Qt::Uninitialized);
+    const qsizetype length = payload::DecodePayloadText(answer.constData(), answer.size(), separate.data(), width);
+    const auto plain = plainDecode(answer);
+    if (length != (plain ? plain->size() : -1) || (plain && separate.first(length) != *plain))
+        std::abort();
+    // In place, with the output as far behind the input as an answer's opening marker may leave it.
+    for (const qsizetype behind : {0, 1, 3, 16, 31, 32, 33, 63, 64, 65, 128}) {
+        QByteArray buffer = QByteArray(behind, '-') + answer;
+        const qsizetype inPlaceLength =
+            payload::DecodePayloadText(buffer.constData() + behind, answer.size(), buffer.data(), width);
+        if (length != inPlaceLength || (length >= 0 && separate.first(length) != buffer.first(length)))
+            std::abort();
+    }
+    // Plain bytes before the text decode to themselves and leave the rest as it was, wherever that moves the
+    // text's bytes against the blocks they are read in.
+    for (const qsizetype shift : {1, 7, 16, 31, 33, 63}) {
+        const QByteArray shifted = QByteArray(shift, 'x') + answer;
+        QByteArray decoded(shifted.size(), Qt::Uninitialized);
+        const qsizetype shiftedLength =
+            payload::DecodePayloadText(shifted.constData(), shifted.size(), decoded.data(), width);
+        const bool same =
+            length < 0 ? shiftedLength < 0
+                       : shiftedLength == shift + length && decoded.sliced(shift, length) == separate.first(length);
+        if (!same)
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -106,31 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (payload != whole.value_or(QByteArray()))
         std::abort();
 
-    QByteArray separate(answer.size(), Qt::Uninitialized);
-    const qsizetype length = payload::DecodePayloadText(answer.constData(), answer.size(), separate.data());
-    const auto plain = plainDecode(answer);
-    if (length != (plain ? plain->size() : -1) || (plain && separate.first(length) != *plain))
-        std::abort();
-    // In place, with the output as far behind the input as an answer's opening marker may leave it.
-    for (const qsizetype behind : {0, 1, 3, 16, 31, 32, 33, 64}) {
-        QByteArray buffer = QByteArray(behind, '-') + answer;
-        const qsizetype inPlaceLength =
-            payload::DecodePayloadText(buffer.constData() + behind, answer.size(), buffer.data());
-        if (length != inPlaceLength || (length >= 0 && separate.first(length) != buffer.first(length)))
-            std::abort();
-    }
-    // Plain bytes before the text decode to themselves and leave the rest as it was, wherever that moves the
-    // text's bytes against the blocks they are read in.
-    for (const qsizetype shift : {1, 7, 16, 31}) {
-        const QByteArray shifted = QByteArray(shift, 'x') + answer;
-        QByteArray decoded(shifted.size(), Qt::Uninitialized);
-        const qsizetype shiftedLength = payload::DecodePayloadText(shifted.constData(), shifted.size(), decoded.data());
-        const bool same =
-            length < 0 ? shiftedLength < 0
-                       : shiftedLength == shift + length && decoded.sliced(shift, length) == separate.first(length);
-        if (!same)
-            std::abort();
-    }
+    for (const auto width : {payload::BlockWidth::Narrow, payload::BlockWidth::Widest})
+        decodesAlike(answer, width);
 
     QByteArray expected = answer;
     expected.replace(QByteArray(payload::QueryPublisherId.data(), qsizetype(payload::QueryPublisherId.size())),

@@ -108,7 +108,7 @@ void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("decoded");                                        // null: not decodable
-    const QByteArray chinese = QByteArray("\xE6\xB1\x9F\xE5\x8D\x97").repeated(20); // 江南, 120 bytes
+    const QByteArray chinese = QByteArray("\xE6\xB1\x9F\xE5\x8D\x97").repeated(40); // 江南, 240 bytes
     QTest::newRow("Chinese across many blocks") << chinese + "^|^" << chinese;
     QTest::newRow("Chinese, then an entity") << chinese + "&lt;" + chinese + "^|^" << chinese + '<' + chinese;
     QTest::newRow("a character needing decoding after Chinese")
@@ -132,14 +132,18 @@ void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, decoded);
-    // Every start within a block, with the output as far behind as an opening marker may leave it.
-    for (qsizetype skip = 0; skip < 32; ++skip) {
-        const QByteArray input = QByteArray(skip, 'a') + text;
-        const QByteArray wanted = decoded.isNull() ? QByteArray() : QByteArray(skip, 'a') + decoded;
-        for (const qsizetype behind : {0, 1, 3, 16, 31, 32, 40, 64}) {
-            QByteArray buffer = QByteArray(behind, '-') + input;
-            const qsizetype length = DecodePayloadText(buffer.constData() + behind, input.size(), buffer.data());
-            QCOMPARE(length < 0 ? QByteArray() : buffer.first(length), wanted);
+    // Both widths of block; every start within a block, with the output as far behind as an opening marker may
+    // leave it, or a block or two.
+    for (const BlockWidth width : {BlockWidth::Narrow, BlockWidth::Widest}) {
+        for (qsizetype skip = 0; skip < 64; ++skip) {
+            const QByteArray input = QByteArray(skip, 'a') + text;
+            const QByteArray wanted = decoded.isNull() ? QByteArray() : QByteArray(skip, 'a') + decoded;
+            for (const qsizetype behind : {0, 1, 3, 16, 31, 32, 40, 63, 64, 65, 128}) {
+                QByteArray buffer = QByteArray(behind, '-') + input;
+                const qsizetype length =
+                    DecodePayloadText(buffer.constData() + behind, input.size(), buffer.data(), width);
+                QCOMPARE(length < 0 ? QByteArray() : buffer.first(length), wanted);
+            }
         }
     }
 }
