@@ -3,9 +3,9 @@
 #include "settings/SecretStore.h"
 #include "settings/SettingsFile.h"
 
+#include <QFile>
+
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 #if defined(Q_OS_UNIX)
 #include <termios.h>
@@ -59,11 +59,16 @@ private:
 QByteArray readKeyLine()
 {
     const NoEcho quiet;
-    std::string line;
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QByteArray::fromStdString(line);
+    // Through stdio rather than iostreams, whose start-up every search would pay for.
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return {};
+    QByteArray line = input.readLine();
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
 }
 
 QString noStore(const settings::AppSettings& settings)
