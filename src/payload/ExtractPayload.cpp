@@ -15,7 +15,7 @@ QByteArray ExtractPayload(QByteArray answer)
         return {};
     const qsizetype start = qsizetype(opening + PayloadMarker.size());
     char* text = answer.data();
-    const qsizetype length = DecodePayloadText(text + start, answer.size() - start, text);
+    const qsizetype length = DecodePayloadTextInTwo(text + start, answer.size() - start, text);
     if (length < 0)
         return {};
     answer.truncate(length);

@@ -3,9 +3,12 @@
 #include "payload/PayloadBlocks.h"
 #include "payload/PayloadEntities.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace payload {
 namespace {
@@ -96,9 +99,19 @@ bool isMarkerAt(const Byte* in, const Byte* end)
            std::memcmp(in, PayloadMarker.data(), PayloadMarker.size()) == 0;
 }
 
-} // namespace
+// How a part of a text ended, and the length its decoding wrote.
+struct Part
+{
+    enum class Ending {
+        Marker, // at the closing "^|^"
+        Broken, // at a form that breaks the text
+        End,    // at the part's end
+    };
+    Ending ending;
+    qsizetype length;
+};
 
-qsizetype DecodePayloadText(const char* text, qsizetype size, char* out, BlockWidth width)
+Part decodePart(const char* text, qsizetype size, char* out, BlockWidth width)
 {
     // Every form accepted is at least as long as what it becomes, and nothing is written before its bytes
     // are read, so the output never overtakes the input.
@@ -124,7 +137,7 @@ qsizetype DecodePayloadText(const char* text, qsizetype size, char* out, BlockWi
         if (b < 0x80) {
             flushPending();
             if (b == '^' && isMarkerAt(in, end))
-                return out - start;
+                return {Part::Ending::Marker, out - start};
             const Entity entity = b == '&' ? EntityAt(in, end) : Entity{char(b), 1};
             *out++ = entity.character;
             in += entity.length;
@@ -132,7 +145,7 @@ qsizetype DecodePayloadText(const char* text, qsizetype size, char* out, BlockWi
         }
         const Sequence s = readSequence(in, end);
         if (s.length == 0)
-            return -1;
+            return {Part::Ending::Broken, out - start};
         if (isHighSurrogate(s.value)) {
             flushPending();
             pendingHigh = s.value;
@@ -152,7 +165,58 @@ qsizetype DecodePayloadText(const char* text, qsizetype size, char* out, BlockWi
         }
         in += s.length;
     }
-    return -1; // no closing marker
+    return {Part::Ending::End, out - start};
+}
+
+// A place near the middle where the decoding may be cut in two: after eight plain ASCII bytes (no '&', '^' or
+// byte >= 0x80) no form runs across, and no surrogate waits for its pair, so what follows decodes alike on its
+// own. 0 where none lies within reach (a text all Chinese, say).
+qsizetype cutNearMiddle(const char* text, qsizetype size)
+{
+    constexpr qsizetype PlainRun = 8;
+    constexpr qsizetype Reach = 64 * 1024;
+    qsizetype run = 0;
+    for (qsizetype at = size / 2; at < std::min(size, size / 2 + Reach); ++at) {
+        const auto b = Byte(text[at]);
+        run = b < 0x80 && b != '&' && b != '^' ? run + 1 : 0;
+        if (run == PlainRun)
+            return at + 1;
+    }
+    return 0;
+}
+
+qsizetype wholeLength(const Part& part)
+{
+    return part.ending == Part::Ending::Marker ? part.length : -1;
+}
+
+} // namespace
+
+qsizetype DecodePayloadText(const char* text, qsizetype size, char* out, BlockWidth width)
+{
+    return wholeLength(decodePart(text, size, out, width));
+}
+
+qsizetype DecodePayloadTextInTwo(const char* text, qsizetype size, char* out, qsizetype twoFrom)
+{
+    const qsizetype cut = size >= twoFrom ? cutNearMiddle(text, size) : 0;
+    if (cut == 0)
+        return DecodePayloadText(text, size, out);
+    // The part after the cut decodes in place on a thread of its own, then moves up to join the first.
+    char* const after = const_cast<char*>(text) + cut;
+    Part second{};
+    std::thread other;
+    try {
+        other = std::thread([&] { second = decodePart(after, size - cut, after, BlockWidth::Widest); });
+    } catch (const std::system_error&) {
+        return DecodePayloadText(text, size, out);
+    }
+    const Part first = decodePart(text, cut, out, BlockWidth::Widest);
+    other.join();
+    if (first.ending != Part::Ending::End || second.ending != Part::Ending::Marker)
+        return wholeLength(first);
+    std::memmove(out + first.length, after, std::size_t(second.length));
+    return first.length + second.length;
 }
 
 } // namespace payload

@@ -139,6 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const auto width : {payload::BlockWidth::Narrow, payload::BlockWidth::Widest})
         decodesAlike(answer, width);
+    // In two halves from any length: as in one.
+    QByteArray inOne = answer;
+    QByteArray inTwo = answer;
+    const qsizetype oneLength = payload::DecodePayloadText(inOne.constData(), inOne.size(), inOne.data());
+    const qsizetype twoLength = payload::DecodePayloadTextInTwo(inTwo.constData(), inTwo.size(), inTwo.data(), 0);
+    if (twoLength != oneLength || (oneLength >= 0 && inTwo.first(twoLength) != inOne.first(oneLength)))
+        std::abort();
 
     QByteArray expected = answer;
     expected.replace(QByteArray(payload::QueryPublisherId.data(), qsizetype(payload::QueryPublisherId.size())),

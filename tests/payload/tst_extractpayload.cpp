@@ -16,6 +16,8 @@ private slots:
     void rewritesPublisherId();
     void decodesInPlaceAsIntoAnotherBuffer_data();
     void decodesInPlaceAsIntoAnotherBuffer();
+    void decodesInTwoAsInOne_data();
+    void decodesInTwoAsInOne();
 };
 
 void TestExtractPayload::extracts_data()
@@ -145,6 +147,38 @@ void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer()
                 QCOMPARE(length < 0 ? QByteArray() : buffer.first(length), wanted);
             }
         }
+    }
+}
+
+void TestExtractPayload::decodesInTwoAsInOne_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray plain = QByteArray("plain text ").repeated(10);
+    const QByteArray chinese = QByteArray("\xE6\xB1\x9F\xE5\x8D\x97").repeated(20);
+    const QByteArray fields = QByteArray("{&quot;\xE6\xB1\x9F&quot;:&lt;x&gt;},").repeated(8);
+    QTest::newRow("the closing marker after the cut") << plain + fields + plain + "^|^";
+    QTest::newRow("the closing marker before the cut") << "x^|^" + plain + fields + plain + "^|^";
+    QTest::newRow("no closing marker") << plain + fields + plain;
+    QTest::newRow("broken before the cut, a marker after") << "\xE6\xB1x" + plain + plain + "^|^";
+    QTest::newRow("broken after the cut") << plain + plain + "\xE6\xB1x^|^";
+    QTest::newRow("an entity across the middle") << QByteArray(100, 'a') + "&quot;" + QByteArray(97, 'b') + "^|^";
+    QTest::newRow("a high surrogate waiting before plain text")
+        << QByteArray(90, 'a') + "\xED\xA0\x80" + plain + "\xED\xB0\x80^|^";
+    QTest::newRow("no place to cut") << "ab" + chinese + "^|^";
+    QTest::newRow("the marker split by the middle") << QByteArray(98, 'a') + "^|^" + QByteArray(98, 'b');
+}
+
+void TestExtractPayload::decodesInTwoAsInOne()
+{
+    QFETCH(QByteArray, text);
+    // With the output as far behind as an opening marker leaves it, and without.
+    for (const qsizetype behind : {0, 3}) {
+        QByteArray one = QByteArray(behind, '-') + text;
+        QByteArray two = one;
+        const qsizetype oneLength = DecodePayloadText(one.constData() + behind, text.size(), one.data());
+        const qsizetype twoLength = DecodePayloadTextInTwo(two.constData() + behind, text.size(), two.data(), 0);
+        QCOMPARE(twoLength, oneLength);
+        QCOMPARE(two.first(std::max<qsizetype>(twoLength, 0)), one.first(std::max<qsizetype>(oneLength, 0)));
     }
 }
 
