@@ -1,5 +1,6 @@
 // Throughput of ExtractPayload and of the publisher-id rewrite on 32 MiB answers of three kinds, each next to
-// memcpy (and, for the rewrite, memchr) over the same bytes in the same run.
+// memcpy (and, for the rewrite, memchr) over the same bytes in the same run. ExtractPayload is measured as the
+// program runs it: at this size on two threads where the text can be cut, against memcpy on one.
 #include "payload/ExtractPayload.h"
 #include "payload/PublisherIds.h"
 
