@@ -197,13 +197,13 @@ qsizetype DecodePayloadText(const char* text, qsizetype size, char* out, BlockWi
     return wholeLength(decodePart(text, size, out, width));
 }
 
-qsizetype DecodePayloadTextInTwo(const char* text, qsizetype size, char* out, qsizetype twoFrom)
+qsizetype DecodePayloadTextInTwo(char* text, qsizetype size, char* out, qsizetype twoFrom)
 {
     const qsizetype cut = size >= twoFrom ? cutNearMiddle(text, size) : 0;
     if (cut == 0)
         return DecodePayloadText(text, size, out);
     // The part after the cut decodes in place on a thread of its own, then moves up to join the first.
-    char* const after = const_cast<char*>(text) + cut;
+    char* const after = text + cut;
     Part second{};
     std::thread other;
     try {

@@ -23,6 +23,6 @@ qsizetype DecodePayloadText(const char* in, qsizetype size, char* out, BlockWidt
 
 // The same, in two halves on two threads where the text is at least `twoFrom` long and can be cut near its middle;
 // the half after the cut is decoded where it lies (so `in` must be writable) and then moved up. No more memory.
-qsizetype DecodePayloadTextInTwo(const char* in, qsizetype size, char* out, qsizetype twoFrom = 4 * 1024 * 1024);
+qsizetype DecodePayloadTextInTwo(char* in, qsizetype size, char* out, qsizetype twoFrom = 4 * 1024 * 1024);
 
 } // namespace payload

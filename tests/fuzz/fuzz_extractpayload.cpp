@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray inOne = answer;
     QByteArray inTwo = answer;
     const qsizetype oneLength = payload::DecodePayloadText(inOne.constData(), inOne.size(), inOne.data());
-    const qsizetype twoLength = payload::DecodePayloadTextInTwo(inTwo.constData(), inTwo.size(), inTwo.data(), 0);
+    const qsizetype twoLength = payload::DecodePayloadTextInTwo(inTwo.data(), inTwo.size(), inTwo.data(), 0);
     if (twoLength != oneLength || (oneLength >= 0 && inTwo.first(twoLength) != inOne.first(oneLength)))
         std::abort();
 

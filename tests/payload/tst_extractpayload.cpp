@@ -176,7 +176,7 @@ void TestExtractPayload::decodesInTwoAsInOne()
         QByteArray one = QByteArray(behind, '-') + text;
         QByteArray two = one;
         const qsizetype oneLength = DecodePayloadText(one.constData() + behind, text.size(), one.data());
-        const qsizetype twoLength = DecodePayloadTextInTwo(two.constData() + behind, text.size(), two.data(), 0);
+        const qsizetype twoLength = DecodePayloadTextInTwo(two.data() + behind, text.size(), two.data(), 0);
         QCOMPARE(twoLength, oneLength);
         QCOMPARE(two.first(std::max<qsizetype>(twoLength, 0)), one.first(std::max<qsizetype>(oneLength, 0)));
     }
