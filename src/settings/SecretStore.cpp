@@ -7,7 +7,6 @@
 #include <QPluginLoader>
 
 #include <optional>
-#include <variant>
 
 namespace settings {
 namespace {
@@ -29,23 +28,22 @@ std::optional<StoreAnswer> unreachable()
 
 // The plugin, loaded on the first question and kept to the end: a job left running at its limit still needs it.
 // It lies where the programs' installation puts it, relative to the program itself, and nowhere else.
-std::variant<StoreBackend*, QString> backend()
+QPluginLoader& plugin()
 {
     static QPluginLoader loader(QCoreApplication::applicationDirPath() +
                                 QStringLiteral("/" QUENDRIX_STORE_PLUGIN_DIR "/quendrix_keychain_store"));
-    if (auto* found = qobject_cast<StoreBackend*>(loader.instance()))
-        return found;
-    return QStringLiteral("the secret store's plugin cannot be loaded: %1").arg(loader.errorString());
+    return loader;
 }
 
 template <typename Question> StoreAnswer ask(Question question)
 {
     if (auto answer = unreachable())
         return *answer;
-    const auto found = backend();
-    if (const auto* trouble = std::get_if<QString>(&found))
-        return {StoreAnswer::Kind::NoStore, {}, *trouble};
-    return question(*std::get<StoreBackend*>(found));
+    if (auto* store = qobject_cast<StoreBackend*>(plugin().instance()))
+        return question(*store);
+    return {StoreAnswer::Kind::NoStore,
+            {},
+            QStringLiteral("the secret store's plugin cannot be loaded: %1").arg(plugin().errorString())};
 }
 
 } // namespace
