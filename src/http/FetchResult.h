@@ -10,8 +10,9 @@ enum class FetchError {
     HostNotFound,    // the host name does not resolve to an IPv4 address
     Refused,         // the host refused the connection
     ConnectTimedOut, // no connection within the connect limit
-    Connect,         // any other failure to connect, or the request could not be sent
-    Closed,          // the peer closed before the response head, or inside a chunked body
+    Connect,         // any other failure to connect
+    Closed,          // the peer closed or reset the connection before the response head
+    ClosedInAnswer,  // the peer closed inside a chunked body
     TimedOut,        // no status line in time, or no body byte within the read timeout
     LineTooLong,     // a status or header line over 16384 bytes
     TooLarge,        // a body over the size limit, or a chunk size too large to hold

@@ -34,9 +34,6 @@ HttpClient::~HttpClient() = default;
 
 FetchError HttpClient::connectTo(const Endpoint& endpoint, const std::stop_token& stop)
 {
-    // A kept connection serves while the peer has not closed it; one that fails later is not tried again.
-    if (m_connectedTo == endpoint && m_connection.stillOpen())
-        return FetchError::None;
     m_connectedTo = {};
     // The connect, the name lookup included, waits no longer than a read would, not the system's own minutes.
     const QDeadlineTimer deadline(m_readTimeout);
@@ -75,23 +72,36 @@ QByteArray HttpClient::requestHead(const Endpoint& endpoint, const QByteArray& t
 
 FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop)
 {
-    FetchResult result =
-        stop.stop_requested() ? FetchResult{FetchError::Cancelled, {}, 0, {}} : exchange(endpoint, target, stop);
-    // Whatever the reads saw after a stop request is not the server's doing.
     if (stop.stop_requested())
-        result = {FetchError::Cancelled, {}, 0, {}};
+        return {FetchError::Cancelled, {}, 0, {}};
+    Exchange done = exchange(endpoint, target, stop);
+    // A kept connection may have been ended by the server just as the request went out; a GET met by no byte of an
+    // answer there is safe to send once more, on a connection of its own (RFC 9112 section 9.3.1).
+    if (done.onKeptConnection && !done.answered && done.result.error == FetchError::Closed && !stop.stop_requested()) {
+        disconnect();
+        done = exchange(endpoint, target, stop);
+    }
+    FetchResult result = std::move(done.result);
+    // Whatever the reads saw after a stop request is not the server's doing; the status line, if one came, stays.
+    if (stop.stop_requested()) {
+        result.error = FetchError::Cancelled;
+        result.answer.clear();
+    }
     if (result.error != FetchError::None)
         disconnect();
     return result;
 }
 
-FetchResult HttpClient::exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop)
+HttpClient::Exchange HttpClient::exchange(const Endpoint& endpoint, const QByteArray& target,
+                                          const std::stop_token& stop)
 {
-    FetchError error = connectTo(endpoint, stop);
+    // A kept connection serves while the peer has not closed it.
+    const bool kept = m_connectedTo == endpoint && m_connection.stillOpen();
+    FetchError error = kept ? FetchError::None : connectTo(endpoint, stop);
     if (error == FetchError::None)
         error = m_connection.send(requestHead(endpoint, target), QDeadlineTimer(m_readTimeout), stop);
     if (error != FetchError::None)
-        return {error, {}, 0, {}};
+        return {{error, {}, 0, {}}, kept, false};
 
     SocketByteSource source(m_connection, stop);
     ResponseReader reader(source, m_readTimeout);
@@ -104,7 +114,7 @@ FetchResult HttpClient::exchange(const Endpoint& endpoint, const QByteArray& tar
     });
     if (!response.keepConnection)
         disconnect();
-    return std::move(response.result);
+    return {std::move(response.result), kept, reader.anyArrived()};
 }
 
 void HttpClient::forget()

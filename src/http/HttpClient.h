@@ -31,15 +31,24 @@ public:
     // Who finds a host name's addresses: the system's resolver unless a test puts its own in.
     void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
 
-    // Sends the target (path and query) unchanged, and answers with the body of a 2xx response. A stop request
-    // ends every wait within a slice of WaitSlice and the fetch as Cancelled.
+    // Sends the target (path and query) unchanged, and answers with the body of a 2xx response. A request that a
+    // kept connection's close or reset met before any byte of an answer is sent once more on a new connection. A
+    // stop request ends every wait within a slice of WaitSlice, and every read, and the fetch as Cancelled.
     FetchResult get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop = {});
     // Closes the kept connection and drops every cookie, as for a client that starts afresh.
     void forget();
 
 private:
+    // One request and its answer.
+    struct Exchange
+    {
+        FetchResult result;
+        bool onKeptConnection = false; // sent on a connection kept from an earlier fetch
+        bool answered = false;         // any byte of an answer came
+    };
+
     FetchError connectTo(const Endpoint& endpoint, const std::stop_token& stop);
-    FetchResult exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop);
+    Exchange exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop);
     void disconnect();
     QByteArray requestHead(const Endpoint& endpoint, const QByteArray& target);
 

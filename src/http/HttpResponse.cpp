@@ -114,8 +114,11 @@ FetchError toFetchError(ResponseReader::Status status)
 // of the head limit. False when it did not end: the connection is then out of step and is not kept.
 bool readTrailer(ResponseReader& reader, qsizetype& headBudget, FetchError& error)
 {
+    // One read limit for the whole section, as for a line: a server that trickles trailer lines holds the fetch no
+    // longer than one that trickles a single line.
+    const QDeadlineTimer deadline(reader.readTimeout());
     for (;;) {
-        const ResponseReader::Line line = reader.readLine();
+        const ResponseReader::Line line = reader.readLine(deadline);
         if (line.status != ResponseReader::Status::Complete)
             return false;
         headBudget -= line.text.size() + 2;
@@ -133,8 +136,10 @@ FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArr
 {
     for (;;) {
         const ResponseReader::Line sizeLine = reader.readLine();
-        if (sizeLine.status == ResponseReader::Status::Closed || sizeLine.status == ResponseReader::Status::LineTooLong)
-            return toFetchError(sizeLine.status);
+        if (sizeLine.status == ResponseReader::Status::Closed)
+            return FetchError::ClosedInAnswer;
+        if (sizeLine.status == ResponseReader::Status::LineTooLong)
+            return FetchError::LineTooLong;
         // A size line that never comes ends the body as it stands, with no trailer to wait for.
         if (sizeLine.status == ResponseReader::Status::TimedOut)
             return FetchError::None;
@@ -144,9 +149,9 @@ FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArr
         if (size == UnholdableChunk || size > bodyLimit - body.size())
             return FetchError::TooLarge;
         if (const auto status = reader.readBytes(size, body); status != ResponseReader::Status::Complete)
-            return toFetchError(status);
+            return status == ResponseReader::Status::Closed ? FetchError::ClosedInAnswer : toFetchError(status);
         if (const auto end = reader.readLine(); end.status == ResponseReader::Status::Closed)
-            return FetchError::Closed;
+            return FetchError::ClosedInAnswer;
     }
     FetchError error = FetchError::None;
     inStep = readTrailer(reader, headBudget, error);
@@ -192,11 +197,23 @@ FetchError judge(const HttpResponse& response)
     return status >= 200 && status < 300 ? FetchError::None : FetchError::Status;
 }
 
+bool saysConnection(const HttpResponse& response, QByteArrayView option)
+{
+    const QByteArrayList values = response.headerCopies("Connection") + response.headerCopies("Proxy-Connection");
+    return std::any_of(values.begin(), values.end(), [&](const QByteArray& value) {
+        const QByteArrayList options = value.split(',');
+        return std::any_of(options.begin(), options.end(), [&](const QByteArray& given) {
+            return given.trimmed().compare(option, Qt::CaseInsensitive) == 0;
+        });
+    });
+}
+
+// An HTTP/1.0 server keeps a connection only where it says so (RFC 9112 section 9.3); kept anyway, the next
+// request meets its close.
 bool asksToClose(const HttpResponse& response)
 {
-    const auto close = [](const QByteArray& value) { return value.compare("close", Qt::CaseInsensitive) == 0; };
-    const QByteArrayList values = response.headerCopies("Connection") + response.headerCopies("Proxy-Connection");
-    return std::any_of(values.begin(), values.end(), close);
+    const bool oldVersion = response.result.statusLine.startsWith("HTTP/1.0");
+    return saysConnection(response, "close") || (oldVersion && !saysConnection(response, "keep-alive"));
 }
 
 } // namespace
@@ -235,21 +252,21 @@ HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
     } while (response.status == 100);
 
     response.result.status = *response.status;
-    const FetchError verdict = judge(response);
-    QByteArray body;
+    // A failing status is the outcome whatever its body holds: the body is not waited for, and the connection,
+    // out of step without it, is not kept.
+    response.result.error = judge(response);
     bool inStep = true;
-    // A failing response's body is still read, so that the connection stays in step.
-    if (response.status != 204 || verdict != FetchError::None) {
+    if (response.result.error == FetchError::None && response.status != 204) {
+        QByteArray body;
         if (const FetchError error = readBody(reader, response, bodyLimit, body, headBudget, inStep);
             error != FetchError::None) {
             response.result.error = error;
             return response;
         }
-    }
-    response.result.error = verdict;
-    if (verdict == FetchError::None)
         response.result.answer = std::move(body);
-    response.keepConnection = verdict == FetchError::None && inStep && !reader.peerClosed() && !asksToClose(response);
+    }
+    response.keepConnection =
+        response.result.error == FetchError::None && inStep && !reader.peerClosed() && !asksToClose(response);
     return response;
 }
 

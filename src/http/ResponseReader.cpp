@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(Q_OS_LINUX)
@@ -49,7 +50,11 @@ ResponseReader::ResponseReader(ByteSource& source, std::chrono::milliseconds rea
 
 ResponseReader::Line ResponseReader::readLine()
 {
-    const QDeadlineTimer deadline(m_readTimeout);
+    return readLine(QDeadlineTimer(m_readTimeout));
+}
+
+ResponseReader::Line ResponseReader::readLine(const QDeadlineTimer& deadline)
+{
     qsizetype scanned = 0;
     for (;;) {
         const auto newline = m_buffer.indexOf('\n', m_pos + scanned);
@@ -88,6 +93,7 @@ ResponseReader::Status ResponseReader::readInto(QByteArray& into, qsizetype atMo
 {
     switch (m_closed ? ByteSource::Wait::Closed : m_source.readSome(into, atMost, timeout)) {
     case ByteSource::Wait::Arrived:
+        m_arrived = true;
         return Status::Complete;
     case ByteSource::Wait::TimedOut:
         return Status::TimedOut;
@@ -101,8 +107,12 @@ ResponseReader::Status ResponseReader::readInto(QByteArray& into, qsizetype atMo
 ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& body)
 {
     const qsizetype target = body.size() + count;
-    body.reserve(RoomFor(target));
-    AdviseLargeBuffer(body);
+    // A body that comes in many chunks grows by half at a time: growing it by each chunk alone copies it whole for
+    // every chunk.
+    if (target > body.capacity()) {
+        body.reserve(std::max(RoomFor(target), body.capacity() + body.capacity() / 2));
+        AdviseLargeBuffer(body);
+    }
     moveBufferedTo(body, std::min(count, buffered()));
     while (body.size() < target) {
         if (const Status status = readInto(body, target - body.size(), m_readTimeout); status != Status::Complete)

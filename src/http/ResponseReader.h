@@ -3,6 +3,7 @@
 #include "http/ByteSource.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 #include <chrono>
 
@@ -27,12 +28,17 @@ public:
 
     // A line must be complete within the read timeout from the start of its read.
     Line readLine();
+    // A line that must be complete by `deadline`: for a section of lines that has one limit in all.
+    Line readLine(const QDeadlineTimer& deadline);
     // Exactly `count` more bytes into `body`; each wait for data is bounded by the read timeout.
     Status readBytes(qsizetype count, QByteArray& body);
     // Bytes into `body` until the peer closes (Closed is the normal end); fails once `body` would pass `limit`.
     Status readToClose(QByteArray& body, qsizetype limit);
     // True once the source has reported that the peer closed.
     bool peerClosed() const { return m_closed; }
+    std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
+    // True once any byte has arrived: a request that got none may be sent again.
+    bool anyArrived() const { return m_arrived; }
 
 private:
     Status readInto(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout);
@@ -44,6 +50,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_closed = false;
+    bool m_arrived = false;
 };
 
 } // namespace http

@@ -166,10 +166,11 @@ FetchError TcpConnection::send(const QByteArray& bytes, const QDeadlineTimer& de
         const WaitEnd waited =
             WaitInSlices(deadline, stop, [&](int ms) { return ready(native(m_socket), POLLOUT, ms); });
         if (waited != WaitEnd::Done)
-            return waited == WaitEnd::Stopped ? FetchError::Cancelled : FetchError::Connect;
+            return waited == WaitEnd::Stopped ? FetchError::Cancelled : FetchError::TimedOut;
         const ssize_t put = ::send(native(m_socket), bytes.constData() + sent, int(bytes.size() - sent), NoSignal);
+        // A peer that will not take the request has closed or reset the connection.
         if (put < 0 && !wouldBlock(lastError()))
-            return FetchError::Connect;
+            return FetchError::Closed;
         sent += std::max<ssize_t>(put, 0);
     }
     return FetchError::None;
@@ -180,6 +181,10 @@ ByteSource::Wait TcpConnection::receive(QByteArray& into, qsizetype atMost, cons
 {
     constexpr qsizetype MinimumRead = 64 * 1024;
     for (;;) {
+        // Looked at before every read, not only while waiting: a server that never runs dry would otherwise hold
+        // a stopped fetch for as long as it sends.
+        if (stop.stop_requested())
+            return ByteSource::Wait::Closed;
         // Straight from the kernel into the caller's buffer, as much as it has room for: a large body is never
         // copied twice.
         const qsizetype old = into.size();

@@ -28,7 +28,7 @@ public:
     // Open and not closed by the peer; bytes that arrived while the connection sat idle are dropped.
     bool stillOpen();
 
-    // Sends all of `bytes`; None once they are with the system.
+    // Sends all of `bytes`; None once they are with the system, Closed when the peer has closed or reset.
     FetchError send(const QByteArray& bytes, const QDeadlineTimer& deadline, const std::stop_token& stop);
     // Appends what arrives before the deadline to `into`, at most `atMost` bytes. A stop counts as a close.
     ByteSource::Wait receive(QByteArray& into, qsizetype atMost, const QDeadlineTimer& deadline,

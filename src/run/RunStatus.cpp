@@ -24,6 +24,8 @@ QString causeWord(search::FailureCause cause)
         return QStringLiteral("timeout");
     case search::FailureCause::ClosedEarly:
         return QStringLiteral("closed");
+    case search::FailureCause::ClosedInAnswer:
+        return QStringLiteral("closed-in-answer");
     case search::FailureCause::HttpStatus:
         return QStringLiteral("http-status");
     case search::FailureCause::Unreadable:

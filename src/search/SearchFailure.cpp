@@ -17,6 +17,8 @@ std::optional<FailureCause> CauseOf(http::FetchError error)
         return FailureCause::ConnectFailed;
     case http::FetchError::Closed:
         return FailureCause::ClosedEarly;
+    case http::FetchError::ClosedInAnswer:
+        return FailureCause::ClosedInAnswer;
     case http::FetchError::TimedOut:
         return FailureCause::NoAnswer;
     case http::FetchError::LineTooLong:
@@ -52,6 +54,8 @@ QString DescribeFailure(const SearchFailure& failure)
         return QStringLiteral("no answer from %1 within %2 s").arg(host, seconds);
     case FailureCause::ClosedEarly:
         return QStringLiteral("%1 closed the connection before answering").arg(host);
+    case FailureCause::ClosedInAnswer:
+        return QStringLiteral("%1 closed the connection in the middle of its answer").arg(host);
     case FailureCause::HttpStatus:
         return QStringLiteral("%1 answered HTTP %2, without results").arg(host).arg(failure.status);
     case FailureCause::Unreadable:

@@ -16,13 +16,14 @@ enum class FailureCause {
     Refused,
     ConnectTimedOut,
     ConnectFailed,
-    NoAnswer,     // no answer within the read timeout
-    ClosedEarly,  // the connection closed before an answer
-    HttpStatus,   // a status that gives no body, a redirect included
-    Unreadable,   // a status or header line the client cannot read
-    NoPayload,    // an answer without a complete result text
-    TooLarge,     // an answer over the size limit
-    HeadTooLarge, // an answer's head over the head limit
+    NoAnswer,       // no answer within the read timeout
+    ClosedEarly,    // the connection closed before an answer
+    ClosedInAnswer, // the connection closed inside the answer's body
+    HttpStatus,     // a status that gives no body, a redirect included
+    Unreadable,     // a status or header line the client cannot read
+    NoPayload,      // an answer without a complete result text
+    TooLarge,       // an answer over the size limit
+    HeadTooLarge,   // an answer's head over the head limit
     Cancelled,
     BadHost, // the ApiHost setting is not a host or host:port
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(http::FetchError)
+Q_DECLARE_METATYPE(QList<ScriptedServer::Reply>)
 
 using namespace http;
 using namespace search;
@@ -65,12 +66,14 @@ private slots:
     void keepsTheConnectionUntilClose();
     void sendsCookiesBack();
     void doesNotFollowRedirects();
-    void doesNotRepeatOnAKeptConnection();
+    void repeatsOnlyWhatNoAnswerMet_data();
+    void repeatsOnlyWhatNoAnswerMet();
     void timesOut_data();
     void timesOut();
     void failsToConnect_data();
     void failsToConnect();
     void stopsWhenAsked();
+    void stopsWhileDataKeepsComing();
     void newSettingsKeepTheConnectionUnlessTheHostMoves();
     void boundsTheNameLookup();
 };
@@ -147,15 +150,41 @@ void TestHttpClient::doesNotFollowRedirects()
     QCOMPARE(server.requests().size(), 1);
 }
 
-void TestHttpClient::doesNotRepeatOnAKeptConnection()
+void TestHttpClient::repeatsOnlyWhatNoAnswerMet_data()
 {
-    ScriptedServer server({{ok("first")}, {QByteArray(), Then::Close}, {ok("third")}});
+    QTest::addColumn<QList<Reply>>("script");
+    QTest::addColumn<FetchError>("secondError");
+    QTest::addColumn<QByteArray>("secondAnswer");
+    QTest::addColumn<QList<int>>("connections");
+    // The first answer leaves its connection kept; the second request meets the server's end of it.
+    QTest::newRow("closed when the next request came")
+        << QList<Reply>{{ok("first")}, {QByteArray(), Then::Close}, {ok("again")}} << FetchError::None
+        << QByteArray("again") << QList<int>{1, 1, 2};
+    QTest::newRow("reset when the next request came")
+        << QList<Reply>{{ok("first")}, {QByteArray(), Then::Reset}, {ok("again")}} << FetchError::None
+        << QByteArray("again") << QList<int>{1, 1, 2};
+    QTest::newRow("closed after part of an answer")
+        << QList<Reply>{{ok("first")}, {QByteArray("HTTP/1.1 200 OK\r\nContent-Le"), Then::Close}, {ok("again")}}
+        << FetchError::Closed << QByteArray() << QList<int>{1, 1};
+    QTest::newRow("closed on a new connection") << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst"},
+                                                                {QByteArray(), Then::Close},
+                                                                {ok("again")}}
+                                                << FetchError::Closed << QByteArray() << QList<int>{1, 2};
+}
+
+void TestHttpClient::repeatsOnlyWhatNoAnswerMet()
+{
+    QFETCH(QList<Reply>, script);
+    QFETCH(FetchError, secondError);
+    QFETCH(QByteArray, secondAnswer);
+    QFETCH(QList<int>, connections);
+    ScriptedServer server(script);
     HttpClient client;
     QCOMPARE(client.get(local(server), "/").answer, QByteArray("first"));
-    QCOMPARE(client.get(local(server), "/").error, FetchError::Closed);
-    QCOMPARE(server.requests().size(), 2);
-    QCOMPARE(client.get(local(server), "/").answer, QByteArray("third"));
-    QCOMPARE(connectionsOf(server), (QList<int>{1, 1, 2}));
+    const FetchResult second = client.get(local(server), "/");
+    QCOMPARE(second.error, secondError);
+    QCOMPARE(second.answer, secondAnswer);
+    QCOMPARE(connectionsOf(server), connections);
 }
 
 void TestHttpClient::timesOut_data()
@@ -226,6 +255,22 @@ void TestHttpClient::stopsWhenAsked()
     QCOMPARE(client.get(local(server), "/", stop.get_token()).error, FetchError::Cancelled);
     QCOMPARE(client.get(local(server), "/", stop.get_token()).error, FetchError::Cancelled);
     QCOMPARE(server.requests().size(), 1);
+}
+
+void TestHttpClient::stopsWhileDataKeepsComing()
+{
+    // A server that never runs dry: the stop must be looked at before a read, not only in a wait for data.
+    ScriptedServer server({{ok(QByteArray(1024 * 1024, 'x'))}});
+    TcpConnection connection;
+    const QDeadlineTimer limit(std::chrono::seconds(10));
+    QCOMPARE(connection.open(QHostAddress(QHostAddress::LocalHost), server.port(), limit, {}), FetchError::None);
+    QCOMPARE(connection.send("GET / HTTP/1.1\r\n\r\n", limit, {}), FetchError::None);
+    QByteArray received;
+    QCOMPARE(connection.receive(received, 1, limit, {}), ByteSource::Wait::Arrived);
+    std::stop_source stop;
+    stop.request_stop();
+    QCOMPARE(connection.receive(received, 65536, limit, stop.get_token()), ByteSource::Wait::Closed);
+    QCOMPARE(received, QByteArray("H"));
 }
 
 void TestHttpClient::newSettingsKeepTheConnectionUnlessTheHostMoves()

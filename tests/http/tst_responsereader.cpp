@@ -37,6 +37,8 @@ private slots:
     void seesCookiesOfEveryBlock();
     void readsBodyInPieces();
     void readsTheNextResponseAfterATrailer();
+    void givesATrailerOneReadLimit();
+    void growsAChunkedBodyByHalves();
 };
 
 void TestResponseReader::readsResponses_data()
@@ -67,8 +69,12 @@ void TestResponseReader::readsResponses_data()
                                                 << FetchError::None << QByteArray("a") << true;
     QTest::newRow("304 fails") << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Length: 0\r\n\r\n") << Wait::TimedOut
                                << FetchError::Status << QByteArray() << false;
-    QTest::newRow("404 fails, its body read") << QByteArray("HTTP/1.1 404 Nope\r\nContent-Length: 4\r\n\r\nnope")
-                                              << Wait::TimedOut << FetchError::Status << QByteArray() << false;
+    QTest::newRow("404 fails without waiting for its body")
+        << QByteArray("HTTP/1.1 404 Nope\r\nContent-Length: 4\r\n\r\n") << Wait::TimedOut << FetchError::Status
+        << QByteArray() << false;
+    QTest::newRow("404 without length fails without waiting for a close")
+        << QByteArray("HTTP/1.1 404 Nope\r\n\r\nnot found") << Wait::TimedOut << FetchError::Status << QByteArray()
+        << false;
     QTest::newRow("101 fails") << QByteArray("HTTP/1.1 101 Switching\r\nContent-Length: 0\r\n\r\n") << Wait::TimedOut
                                << FetchError::Status << QByteArray() << false;
     QTest::newRow("status that is not a number") << QByteArray("HTTP/1.1 OK\r\nContent-Length: 0\r\n\r\n")
@@ -114,7 +120,10 @@ void TestResponseReader::readsResponses_data()
         << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n"
         << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
     QTest::newRow("close inside a chunk fails") << ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nab" << Wait::Closed
-                                                << FetchError::Closed << QByteArray() << false;
+                                                << FetchError::ClosedInAnswer << QByteArray() << false;
+    QTest::newRow("close before a chunk size fails")
+        << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n"
+        << Wait::Closed << FetchError::ClosedInAnswer << QByteArray() << false;
     QTest::newRow("chunks may win over a length")
         << ok + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n\r\n"
         << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
@@ -172,8 +181,14 @@ void TestResponseReader::readsResponses_data()
                                        << FetchError::None << QByteArray("a") << false;
     QTest::newRow("Proxy-Connection: close") << ok + "proxy-connection: close\r\nContent-Length: 1\r\n\r\na"
                                              << Wait::TimedOut << FetchError::None << QByteArray("a") << false;
-    QTest::newRow("HTTP/1.0 keeps the connection") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\na")
-                                                   << Wait::TimedOut << FetchError::None << QByteArray("a") << true;
+    QTest::newRow("HTTP/1.0 ends the connection") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 1\r\n\r\na")
+                                                  << Wait::TimedOut << FetchError::None << QByteArray("a") << false;
+    QTest::newRow("HTTP/1.0 with keep-alive keeps it")
+        << QByteArray("HTTP/1.0 200 OK\r\nConnection: Keep-Alive\r\nContent-Length: 1\r\n\r\na") << Wait::TimedOut
+        << FetchError::None << QByteArray("a") << true;
+    QTest::newRow("close in a list of connection options")
+        << ok + "Connection: keep-alive, close\r\nContent-Length: 1\r\n\r\na" << Wait::TimedOut << FetchError::None
+        << QByteArray("a") << false;
 }
 
 void TestResponseReader::readsResponses()
@@ -225,6 +240,47 @@ void TestResponseReader::readsTheNextResponseAfterATrailer()
     const HttpResponse second = ReadResponse(reader, SmallBodyLimit, ignore);
     QCOMPARE(second.result.error, FetchError::None);
     QCOMPARE(second.result.answer, QByteArray("cd"));
+}
+
+void TestResponseReader::givesATrailerOneReadLimit()
+{
+    // Each trailer line comes well within the read limit, the section as a whole does not.
+    const QList<QByteArray> pieces{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n",
+                                   "X-A: 1\r\n",
+                                   "X-B: 2\r\n",
+                                   "X-C: 3\r\n",
+                                   "X-D: 4\r\n",
+                                   "X-E: 5\r\n",
+                                   "\r\n"};
+    BufferByteSource source(pieces, Wait::TimedOut, std::chrono::milliseconds(60));
+    ResponseReader reader(source, std::chrono::milliseconds(150));
+    const HttpResponse response = ReadResponse(reader, SmallBodyLimit, [](const QList<HeaderField>&) {});
+    QCOMPARE(response.result.error, FetchError::None);
+    QCOMPARE(response.result.answer, QByteArray("ab"));
+    QVERIFY(!response.keepConnection);
+}
+
+void TestResponseReader::growsAChunkedBodyByHalves()
+{
+    // A body that grows by each chunk alone is copied whole for every chunk.
+    const qsizetype chunk = 4096;
+    const qsizetype count = 2048;
+    const QByteArray oneChunk = "1000\r\n" + QByteArray(chunk, 'x') + "\r\n";
+    BufferByteSource source({oneChunk.repeated(count) + "0\r\n\r\n"}, Wait::TimedOut);
+    ResponseReader reader(source, std::chrono::milliseconds(10000));
+    QByteArray body;
+    int growths = 0;
+    for (;;) {
+        const ResponseReader::Line size = reader.readLine();
+        if (size.text == "0")
+            break;
+        const qsizetype before = body.capacity();
+        QCOMPARE(reader.readBytes(chunk, body), ResponseReader::Status::Complete);
+        growths += before != body.capacity();
+        QCOMPARE(reader.readLine().text, QByteArray());
+    }
+    QCOMPARE(body.size(), chunk * count);
+    QVERIFY2(growths < 40, qPrintable(QStringLiteral("the body grew %1 times").arg(growths)));
 }
 
 QTEST_GUILESS_MAIN(TestResponseReader)

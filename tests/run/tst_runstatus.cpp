@@ -35,6 +35,7 @@ void TestRunStatus::tellsWhyASearchFailed_data()
     failure(FailureCause::ConnectFailed, "connect-failed");
     failure(FailureCause::NoAnswer, "timeout");
     failure(FailureCause::ClosedEarly, "closed");
+    failure(FailureCause::ClosedInAnswer, "closed-in-answer");
     failure(FailureCause::Unreadable, "unreadable");
     failure(FailureCause::NoPayload, "no-payload");
     failure(FailureCause::TooLarge, "too-large");

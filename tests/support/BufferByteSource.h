@@ -4,18 +4,23 @@
 
 #include <QList>
 
-// Hands out fixed pieces of bytes, one per wait, then reports how the stream ends: closed or silent.
+#include <thread>
+
+// Hands out fixed pieces of bytes, one per wait, each after `pause` (a server that trickles), then reports how the
+// stream ends: closed or silent.
 class BufferByteSource : public http::ByteSource
 {
 public:
-    BufferByteSource(QList<QByteArray> pieces, Wait atEnd)
+    BufferByteSource(QList<QByteArray> pieces, Wait atEnd, std::chrono::milliseconds pause = {})
         : m_pieces(std::move(pieces))
         , m_atEnd(atEnd)
+        , m_pause(pause)
     {
     }
 
     Wait readSome(QByteArray& into, qsizetype atMost, std::chrono::milliseconds) override
     {
+        std::this_thread::sleep_for(m_pause);
         while (m_next < m_pieces.size() && m_offset == m_pieces.at(m_next).size()) {
             ++m_next;
             m_offset = 0;
@@ -34,4 +39,5 @@ private:
     qsizetype m_next = 0;
     qsizetype m_offset = 0; // into the piece at m_next
     Wait m_atEnd;
+    std::chrono::milliseconds m_pause;
 };

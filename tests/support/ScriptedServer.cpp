@@ -7,6 +7,8 @@
 
 #include <future>
 
+#include <sys/socket.h>
+
 namespace {
 
 constexpr int PollMs = 20;
@@ -86,6 +88,13 @@ bool ScriptedServer::answer(QTcpSocket& socket, const QByteArray& head, int conn
         return false; // unscripted requests are recorded and left unanswered
     const Reply& reply = m_script.at(m_next++);
     socket.write(reply.bytes);
+    if (reply.then == Reply::Then::Reset) {
+        // No linger: the close sends a reset instead of ending the stream in order.
+        socket.flush();
+        const linger abrupt{1, 0};
+        setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+        socket.abort();
+    }
     if (reply.then == Reply::Then::Close) {
         QObject::connect(&socket, &QTcpSocket::disconnected, [this] { ++m_closes; });
         socket.disconnectFromHost();

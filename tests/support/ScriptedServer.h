@@ -19,7 +19,7 @@ class ScriptedServer
 public:
     struct Reply
     {
-        enum class Then { Keep, Close, Stall };
+        enum class Then { Keep, Close, Reset, Stall };
         QByteArray bytes;
         Then then = Then::Keep;
     };
