@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "settings/AppSettings.h"
+#include "settings/KeyMemory.h"
 #include "window/Application.h"
 #include "window/MessageBoxes.h"
 
@@ -8,6 +9,8 @@
 
 int main(int argc, char* argv[])
 {
+    // The window holds the application key from start to end: no core dump of it may hold the key.
+    settings::KeepOutOfCoreDumps();
     window::Application::prepare();
     window::Application app(argc, argv);
 

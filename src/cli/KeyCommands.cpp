@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -21,6 +23,46 @@ void tell(const QString& line)
     std::fputs(qPrintable(QStringLiteral("quendrix-search: ") + line + u'\n'), stderr);
 }
 
+#if defined(Q_OS_UNIX)
+// The terminal as it was and as it is while the key is typed; the signal handler below needs them at hand.
+termios g_saved{};
+termios g_quiet{};
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGTSTP};
+
+void handleEndingSignals(void (*handler)(int))
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = handler;
+    // Not deferred: the handler raises its own signal again, to end or stop the program as it would have.
+    action.sa_flags = SA_RESTART | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : EndingSignals)
+        sigaction(signal, &action, nullptr);
+}
+
+// Ctrl+C, a kill or Ctrl+Z while the key is typed: the terminal gets its echo back before the program ends or
+// stops, and loses it again once the program is continued.
+void restoreEchoAndRaise(int signal)
+{
+    const int savedErrno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+    constexpr char newline = '\n';
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, &newline, 1);
+    struct sigaction fallback
+    {
+    };
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_quiet);
+    handleEndingSignals(restoreEchoAndRaise);
+    errno = savedErrno;
+}
+#endif
+
 // Terminal echo off for as long as it lives, where standard input is a terminal.
 class NoEcho
 {
@@ -28,12 +70,13 @@ public:
     NoEcho()
     {
 #if defined(Q_OS_UNIX)
-        m_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &m_saved) == 0;
+        m_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_saved) == 0;
         if (!m_terminal)
             return;
-        termios quiet = m_saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        g_quiet = g_saved;
+        g_quiet.c_lflag &= ~tcflag_t(ECHO);
+        handleEndingSignals(restoreEchoAndRaise);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_quiet);
         std::fputs("Application key: ", stderr);
 #endif
     }
@@ -42,7 +85,8 @@ public:
 #if defined(Q_OS_UNIX)
         if (!m_terminal)
             return;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_saved);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+        handleEndingSignals(SIG_DFL);
         std::fputc('\n', stderr);
 #endif
     }
@@ -52,7 +96,6 @@ public:
 private:
 #if defined(Q_OS_UNIX)
     bool m_terminal = false;
-    termios m_saved{};
 #endif
 };
 

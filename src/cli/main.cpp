@@ -1,10 +1,12 @@
 #include "KeyCommands.h"
+#include "OutputLine.h"
 #include "ProgramHelp.h"
 #include "QuendrixVersion.h"
 #include "search/CreditLevels.h"
 #include "search/QueryText.h"
 #include "search/ShopSearch.h"
 #include "settings/AppSettings.h"
+#include "settings/KeyMemory.h"
 #include "settings/SettingsFile.h"
 
 #include <QCommandLineParser>
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -41,6 +44,7 @@ struct Options
     bool setKey = false;
     bool forgetKey = false;
     std::optional<std::chrono::milliseconds> maxTime; // for each search in all
+    QString maxTimeText;                              // as given, for the message when it ends a search
 };
 
 struct UsageFailure : std::runtime_error
@@ -60,7 +64,7 @@ int levelOption(const QCommandLineParser& parser, const QString& name, int fallb
                            .toStdString());
 }
 
-// --max-time: a positive number of seconds, as curl takes it.
+// --max-time: a number of seconds, as curl takes it, from a millisecond on.
 std::optional<std::chrono::milliseconds> maxTimeOption(const QCommandLineParser& parser)
 {
     if (!parser.isSet(QStringLiteral("max-time")))
@@ -70,7 +74,38 @@ std::optional<std::chrono::milliseconds> maxTimeOption(const QCommandLineParser&
     const double seconds = value.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e6)
         throw UsageFailure("--max-time: not a number of seconds: \"" + http::Printable(value).toStdString() + '"');
+    if (seconds < 0.001)
+        throw UsageFailure("--max-time: less than a millisecond: \"" + value.toStdString() + '"');
     return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+// Exits after --help or --version: 0, or 1 when the text could not be written.
+[[noreturn]] void exitAfterPrinting()
+{
+    std::exit(std::fflush(stdout) == 0 ? 0 : OutputError);
+}
+
+// One thing to do at a time: a key command, the settings or the query texts, or searches; a key command or the
+// settings take no search options.
+void refuseConflicts(const QCommandLineParser& parser)
+{
+    const QStringList actions{QStringLiteral("set-key"), QStringLiteral("forget-key"), QStringLiteral("settings"),
+                              QStringLiteral("print-query")};
+    const QStringList searchOptions{QStringLiteral("keyword"), QStringLiteral("mall"), QStringLiteral("lowest"),
+                                    QStringLiteral("highest"), QStringLiteral("host"), QStringLiteral("max-time"),
+                                    QStringLiteral("verbose")};
+    QStringList chosen;
+    std::copy_if(actions.begin(), actions.end(), std::back_inserter(chosen),
+                 [&](const QString& name) { return parser.isSet(name); });
+    if (chosen.size() > 1)
+        throw UsageFailure(
+            QStringLiteral("--%1 and --%2 cannot be used together").arg(chosen.at(0), chosen.at(1)).toStdString());
+    if (chosen.isEmpty() || chosen.first() == QStringLiteral("print-query"))
+        return;
+    for (const QString& name : searchOptions) {
+        if (parser.isSet(name))
+            throw UsageFailure(QStringLiteral("--%1 cannot be used with --%2").arg(chosen.first(), name).toStdString());
+    }
 }
 
 // What --help tells after the options: the level names and where the settings are.
@@ -122,12 +157,17 @@ Options parseOptions(const QStringList& arguments)
         throw UsageFailure(parser.errorText().toStdString());
     if (parser.isSet(help)) {
         PrintHelp(parser, helpEpilogue());
-        std::exit(0);
+        exitAfterPrinting();
     }
-    if (parser.isSet(version))
-        parser.showVersion();
+    if (parser.isSet(version)) {
+        std::fputs(
+            qPrintable(QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n'),
+            stdout);
+        exitAfterPrinting();
+    }
     if (!parser.positionalArguments().isEmpty())
         throw UsageFailure("unexpected argument \"" + parser.positionalArguments().first().toStdString() + '"');
+    refuseConflicts(parser);
 
     Options options;
     options.keywords = parser.values(QStringLiteral("keyword"));
@@ -140,6 +180,7 @@ Options parseOptions(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("host")) && options.host.isEmpty())
         throw UsageFailure("--host: an empty HOST");
     options.maxTime = maxTimeOption(parser);
+    options.maxTimeText = parser.value(QStringLiteral("max-time"));
     options.printQuery = parser.isSet(QStringLiteral("print-query"));
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     options.showSettings = parser.isSet(QStringLiteral("settings"));
@@ -149,8 +190,10 @@ Options parseOptions(const QStringList& arguments)
     return options;
 }
 
-void printLine(const QByteArray& text)
+// Line i is search i, whatever the text holds.
+void printLine(QByteArray text)
 {
+    cli::KeepOnOneLine(text);
     std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout);
     std::fputc('\n', stdout);
 }
@@ -210,7 +253,8 @@ search::SearchOutcome runWithin(search::ShopSearch& shops, const search::ShopQue
     std::condition_variable_any finished;
     std::jthread timer([&](std::stop_token searchEnded) {
         std::unique_lock lock(mutex);
-        if (!finished.wait_for(lock, searchEnded, *limit, [] { return false; }))
+        // The wait ends false both when the time is up and when the search ended first.
+        if (!finished.wait_for(lock, searchEnded, *limit, [] { return false; }) && !searchEnded.stop_requested())
             outOfTime = stop.request_stop();
     });
     search::SearchOutcome outcome = shops.run(query, stop.get_token());
@@ -233,9 +277,7 @@ int runSearches(const Options& options, const settings::AppSettings& settings)
         if (options.verbose)
             tell(i + 1, keyword, summary(outcome));
         if (outcome.failure && outOfTime)
-            tell(i + 1, keyword,
-                 QStringLiteral("no complete answer within %1 s")
-                     .arg(std::chrono::duration<double>(*options.maxTime).count()));
+            tell(i + 1, keyword, QStringLiteral("no complete answer within %1 s").arg(options.maxTimeText));
         else if (outcome.failure)
             tell(i + 1, keyword, search::DescribeFailure(*outcome.failure));
         failed = failed || outcome.failure;
@@ -250,6 +292,8 @@ int runSearches(const Options& options, const settings::AppSettings& settings)
 
 int main(int argc, char* argv[])
 {
+    // The key is read into this process's memory, so no core dump of it may hold the key.
+    settings::KeepOutOfCoreDumps();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quendrix-search"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));

@@ -16,6 +16,12 @@
 
 #include <optional>
 
+#include <csignal>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr char AppKey[] = "%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95";
@@ -47,6 +53,11 @@ private slots:
     void standinRefusesBadArguments();
     void standinHoldsNoMoreThanItsClientsRead();
     void endsEachSearchWithinMaxTime();
+    void printsEachResultOnOneLine();
+    void failsWhenHelpCannotBeWritten_data();
+    void failsWhenHelpCannotBeWritten();
+    void setKeyGivesTheTerminalBack_data();
+    void setKeyGivesTheTerminalBack();
     void escapesWhatTheServerSentWhenVerbose();
     void refusesASettingReadAsAList_data();
     void refusesASettingReadAsAList();
@@ -133,6 +144,16 @@ void TestCli::rejectsBadOptions_data()
                                    << QByteArray("--max-time: not a number of seconds");
     QTest::newRow("no time at all") << QStringList{QStringLiteral("--max-time"), QStringLiteral("0")}
                                     << QByteArray("--max-time: not a number of seconds");
+    QTest::newRow("less than a millisecond") << QStringList{QStringLiteral("--max-time"), QStringLiteral("0.0001")}
+                                             << QByteArray("--max-time: less than a millisecond: \"0.0001\"");
+    QTest::newRow("two key commands") << QStringList{QStringLiteral("--set-key"), QStringLiteral("--forget-key")}
+                                      << QByteArray("--set-key and --forget-key cannot be used together");
+    QTest::newRow("a key command and a search")
+        << QStringList{QStringLiteral("--set-key"), QStringLiteral("-k"), QStringLiteral("x")}
+        << QByteArray("--set-key cannot be used with --keyword");
+    QTest::newRow("query texts and the settings")
+        << QStringList{QStringLiteral("--print-query"), QStringLiteral("--settings")}
+        << QByteArray("--settings and --print-query cannot be used together");
 }
 
 void TestCli::rejectsBadOptions()
@@ -178,21 +199,32 @@ void TestCli::searchesTheStandin()
 void TestCli::saysWhySearchesFailed_data()
 {
     QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("nothing listens") << QByteArray() << QStringLiteral("connection refused by %1");
+    QTest::newRow("nothing listens") << QByteArray() << QStringList() << QStringLiteral("connection refused by %1");
+    QTest::newRow("nothing listens, within a time in all")
+        << QByteArray() << QStringList{QStringLiteral("--max-time"), QStringLiteral("30")}
+        << QStringLiteral("connection refused by %1");
     QTest::newRow("closed before an answer")
-        << QByteArray("close") << QStringLiteral("%1 closed the connection before answering");
-    QTest::newRow("HTTP 404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+        << QByteArray("close") << QStringList() << QStringLiteral("%1 closed the connection before answering");
+    QTest::newRow("closed inside the answer")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n^|^") << QStringList()
+        << QStringLiteral("%1 closed the connection in the middle of its answer");
+    QTest::newRow("HTTP 404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n") << QStringList()
                               << QStringLiteral("%1 answered HTTP 404, without results");
-    QTest::newRow("no payload") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n^|^abc")
+    QTest::newRow("HTTP 404 without a length, on a kept connection")
+        << QByteArray("HTTP/1.1 404 Not Found\r\n\r\nnot here") << QStringList()
+        << QStringLiteral("%1 answered HTTP 404, without results");
+    QTest::newRow("no payload") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n^|^abc") << QStringList()
                                 << QStringLiteral("the answer from %1 holds no complete result");
     QTest::newRow("silent for the read timeout")
-        << QByteArray("stall") << QStringLiteral("no answer from %1 within 10 s");
+        << QByteArray("stall") << QStringList() << QStringLiteral("no answer from %1 within 10 s");
 }
 
 void TestCli::saysWhySearchesFailed()
 {
     QFETCH(QByteArray, reply);
+    QFETCH(QStringList, options);
     QFETCH(QString, reason);
     std::optional<ScriptedServer> server;
     quint16 port = 0;
@@ -202,13 +234,17 @@ void TestCli::saysWhySearchesFailed()
         port = probe.serverPort();
     } else {
         using Then = ScriptedServer::Reply::Then;
-        const Then then = reply == "close" ? Then::Close : reply == "stall" ? Then::Stall : Then::Keep;
-        const QByteArray bytes = then == Then::Keep ? reply : QByteArray();
+        const Then then = reply == "close"            ? Then::Close
+                          : reply == "stall"          ? Then::Stall
+                          : reply.contains("chunked") ? Then::Close
+                                                      : Then::Keep;
+        const QByteArray bytes = reply == "close" || reply == "stall" ? QByteArray() : reply;
         server.emplace(QList<ScriptedServer::Reply>{{bytes, then}, {bytes, then}});
         port = server->port();
     }
     const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
-    const Run run = search({QStringLiteral("--host"), host, QStringLiteral("-k"), QStringLiteral("江南")});
+    const Run run =
+        search(QStringList{QStringLiteral("--host"), host, QStringLiteral("-k"), QStringLiteral("江南")} + options);
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.out, QByteArray("\n"));
     QCOMPARE(QString::fromUtf8(run.err),
@@ -288,13 +324,103 @@ void TestCli::endsEachSearchWithinMaxTime()
     using Then = ScriptedServer::Reply::Then;
     ScriptedServer server(QList<ScriptedServer::Reply>(2, {QByteArray("HTTP/1.1 200 OK\r\n"), Then::Stall}));
     const QString host = QStringLiteral("127.0.0.1:%1").arg(server.port());
-    const Run run = search({QStringLiteral("--host"), host, QStringLiteral("--max-time"), QStringLiteral("0.3"),
-                            QStringLiteral("-k"), QStringLiteral("a"), QStringLiteral("-k"), QStringLiteral("b")});
+    const Run run = search({QStringLiteral("-v"), QStringLiteral("--host"), host, QStringLiteral("--max-time"),
+                            QStringLiteral("0.30"), QStringLiteral("-k"), QStringLiteral("a"), QStringLiteral("-k"),
+                            QStringLiteral("b")});
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.out, QByteArray("\n\n"));
-    QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("quendrix-search: search 1 (\"a\"): no complete answer within "
-                                                        "0.3 s\nquendrix-search: search 2 (\"b\"): no complete "
-                                                        "answer within 0.3 s\n"));
+    // The status line that came before the time ran out is still told.
+    static const QRegularExpression told(
+        QStringLiteral("\\Aquendrix-search: search 1 \\(\"a\"\\): HTTP/1\\.1 200 OK, 0 bytes, \\d+ ms\n"
+                       "quendrix-search: search 1 \\(\"a\"\\): no complete answer within 0\\.30 s\n"
+                       "quendrix-search: search 2 \\(\"b\"\\): HTTP/1\\.1 200 OK, 0 bytes, \\d+ ms\n"
+                       "quendrix-search: search 2 \\(\"b\"\\): no complete answer within 0\\.30 s\n\\z"));
+    QVERIFY2(told.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
+}
+
+void TestCli::printsEachResultOnOneLine()
+{
+    // Pretty-printed JSON and bytes that would drive a terminal, in the first of two searches.
+    const QByteArray payload = "{\n\t\"a\": \"x\x1b]2;owned\x07\",\r\n\t\"b\": 1\n}";
+    const QByteArray answer = "^|^" + payload + "^|^";
+    ScriptedServer server(
+        {{"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" + answer},
+         {QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n^|^[2]^|^")}});
+    const Run run = search({QStringLiteral("--host"), QStringLiteral("127.0.0.1:%1").arg(server.port()),
+                            QStringLiteral("-k"), QStringLiteral("a"), QStringLiteral("-k"), QStringLiteral("b")});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QByteArray(R"({  "a": "x\u001b]2;owned\u0007",   "b": 1 })"));
+    QCOMPARE(lines.at(1), QByteArray("[2]"));
+    QJsonParseError error;
+    QCOMPARE(QJsonDocument::fromJson(lines.at(0), &error).object().value(QStringLiteral("a")).toString(),
+             QStringLiteral("x\x1b]2;owned\x07"));
+}
+
+void TestCli::failsWhenHelpCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("help") << QStringLiteral("--help");
+    QTest::newRow("version") << QStringLiteral("--version");
+}
+
+void TestCli::failsWhenHelpCannotBeWritten()
+{
+    QFETCH(QString, option);
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(SEARCH_PROGRAM), {option});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 1);
+}
+
+void TestCli::setKeyGivesTheTerminalBack_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl+C") << SIGINT;
+    QTest::newRow("a kill") << SIGTERM;
+}
+
+void TestCli::setKeyGivesTheTerminalBack()
+{
+    QFETCH(int, signal);
+    int terminal = -1;
+    int side = -1;
+    QVERIFY(openpty(&terminal, &side, nullptr, nullptr, nullptr) == 0);
+    int errors[2];
+    QVERIFY(pipe(errors) == 0);
+    const QByteArray program = SEARCH_PROGRAM;
+    const QByteArray config = "XDG_CONFIG_HOME=" + m_config.path().toLocal8Bit();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(side, STDIN_FILENO);
+        dup2(errors[1], STDERR_FILENO);
+        char* const arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>("--set-key"), nullptr};
+        char* const environment[] = {const_cast<char*>(config.constData()),
+                                     const_cast<char*>("DBUS_SESSION_BUS_ADDRESS=disabled:"), nullptr};
+        execve(arguments[0], arguments, environment);
+        _exit(127);
+    }
+    close(errors[1]);
+    // The prompt comes once echo is off.
+    QByteArray prompt;
+    char byte = 0;
+    while (!prompt.endsWith("Application key: ") && read(errors[0], &byte, 1) == 1)
+        prompt += byte;
+    termios quiet{};
+    QVERIFY(tcgetattr(side, &quiet) == 0);
+    QVERIFY(!(quiet.c_lflag & ECHO));
+    kill(child, signal);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    termios after{};
+    QVERIFY(tcgetattr(side, &after) == 0);
+    close(errors[0]);
+    close(side);
+    close(terminal);
+    QVERIFY(after.c_lflag & ECHO);
 }
 
 void TestCli::escapesWhatTheServerSentWhenVerbose()

@@ -1,0 +1,82 @@
+#include "OutputLine.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace cli {
+namespace {
+
+constexpr uchar C1Lead = 0xC2; // UTF-8 of U+0080 to U+00BF, the C1 controls among them
+
+bool mayNeedChange(uchar c)
+{
+    return c < 0x20 || c == 0x7F || c == C1Lead;
+}
+
+bool isC1Second(uchar c)
+{
+    return c >= 0x80 && c <= 0x9F;
+}
+
+// The first byte from `from` on that may need a change. Result texts run to tens of MiB and almost never hold one,
+// so the search goes sixteen bytes at a time.
+qsizetype findNext(const QByteArray& text, qsizetype from)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(text.constData());
+    const qsizetype size = text.size();
+#if defined(__SSE2__)
+    const __m128i highestControl = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i c1Lead = _mm_set1_epi8(char(C1Lead));
+    for (; from + 16 <= size; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, highestControl), block);
+        const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(block, del), _mm_cmpeq_epi8(block, c1Lead));
+        if (const int found = _mm_movemask_epi8(_mm_or_si128(control, other)))
+            return from + __builtin_ctz(unsigned(found));
+    }
+#endif
+    while (from < size && !mayNeedChange(bytes[from]))
+        ++from;
+    return from;
+}
+
+void appendEscape(QByteArray& out, uint code)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    const char escape[] = {'\\', 'u', '0', '0', Hex[(code >> 4) & 0xF], Hex[code & 0xF]};
+    out.append(escape, sizeof escape);
+}
+
+} // namespace
+
+void KeepOnOneLine(QByteArray& text)
+{
+    qsizetype at = findNext(text, 0);
+    if (at == text.size())
+        return;
+    QByteArray out;
+    out.reserve(text.size() + 64);
+    qsizetype done = 0;
+    while (at < text.size()) {
+        out.append(text.constData() + done, at - done);
+        const auto c = uchar(text.at(at));
+        done = at + 1;
+        if (c == '\r' || c == '\n' || c == '\t') {
+            out.append(' ');
+        } else if (c != C1Lead) {
+            appendEscape(out, c);
+        } else if (done < text.size() && isC1Second(uchar(text.at(done)))) {
+            appendEscape(out, uchar(text.at(done)));
+            ++done;
+        } else {
+            out.append(char(c));
+        }
+        at = findNext(text, done);
+    }
+    out.append(text.constData() + done, text.size() - done);
+    text = std::move(out);
+}
+
+} // namespace cli
