@@ -17,8 +17,11 @@ namespace search {
 
 bool RefusesAppKey(const QByteArray& payload)
 {
-    // Only the tool's short error answers are worth parsing; a list of shops never starts this way. (No trimmed():
-    // on a large result it would copy the whole text.)
+    // Only the tool's short error answers are worth parsing (a large text that starts like one would cost several
+    // times its size); a list of shops never starts this way. (No trimmed(): on a large result it would copy the
+    // whole text.)
+    if (payload.size() > MaxErrorAnswerSize)
+        return false;
     const auto start = std::find_if_not(payload.begin(), payload.end(), [](char c) { return std::isspace(uchar(c)); });
     if (!QByteArrayView(start, payload.end()).startsWith("{\"error_response\""))
         return false;

@@ -53,6 +53,9 @@ private:
     bool m_keySet = false;
 };
 
+// The longest result text read as a possible error answer: the tool's are a few hundred bytes.
+inline constexpr qsizetype MaxErrorAnswerSize = 64 * 1024;
+
 // True for a result text that is the tool's error about the application key.
 bool RefusesAppKey(const QByteArray& payload);
 

@@ -179,6 +179,10 @@ void TestQueryText::tellsAKeyRefusal_data()
         << QByteArray(R"({"taobaoke_shops_get_response":{"shop_title":"app key"}})") << false;
     QTest::newRow("an error answer cut short") << QByteArray(R"({"error_response":{"msg":"Invalid app Key")") << false;
     QTest::newRow("empty") << QByteArray() << false;
+    // Error answers are a few hundred bytes; a large text that starts like one is not parsed, whatever it says.
+    QTest::newRow("a long text that starts like an error")
+        << R"({"error_response":{"msg":"Invalid app Key","filler":")" + QByteArray(MaxErrorAnswerSize, 'x') + R"("}})"
+        << false;
 }
 
 void TestQueryText::tellsAKeyRefusal()
