@@ -17,10 +17,13 @@
 #include <optional>
 
 #include <csignal>
+#include <memory>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,8 @@ private slots:
     void standinRefusesBadArguments_data();
     void standinRefusesBadArguments();
     void standinHoldsNoMoreThanItsClientsRead();
+    void standinAcceptsAgainOnceDescriptorsAreFree();
+    void standinLogsNoControlCharacters();
     void endsEachSearchWithinMaxTime();
     void printsEachResultOnOneLine();
     void failsWhenHelpCannotBeWritten_data();
@@ -516,6 +521,47 @@ void TestCli::standinHoldsNoMoreThanItsClientsRead()
     const qint64 peakKiB = peak.match(QString::fromLatin1(lines)).captured(1).toLongLong();
     // Half of what holding every answer takes; a sanitizer build keeps freed memory a while.
     QVERIFY2(peakKiB > 0 && peakKiB < 512 * 1024, qPrintable(QStringLiteral("peak %1 KiB").arg(peakKiB)));
+}
+
+void TestCli::standinAcceptsAgainOnceDescriptorsAreFree()
+{
+    constexpr rlim_t Descriptors = 24;
+    QProcess standin;
+    standin.setChildProcessModifier([] {
+        const rlimit few{Descriptors, Descriptors};
+        setrlimit(RLIMIT_NOFILE, &few);
+    });
+    standin.start(QStringLiteral(STANDIN_PROGRAM), {});
+    QVERIFY(standin.waitForReadyRead(10000));
+    const QUrl address(QString::fromLatin1(standin.readLine().trimmed()));
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (rlim_t i = 0; i < 2 * Descriptors; ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, quint16(address.port()));
+    }
+    // The stand-in says when it runs out; the check runs more than once, so what it read is kept.
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += standin.readAllStandardError()).contains("cannot accept"), 10000);
+    clients.clear();
+    const Run run = search({QStringLiteral("--host"), QStringLiteral("127.0.0.1:%1").arg(address.port())});
+    standin.terminate();
+    standin.waitForFinished(5000);
+    QCOMPARE(run.exitCode, 0);
+}
+
+void TestCli::standinLogsNoControlCharacters()
+{
+    // A right-to-left override and a C1 control (CSI) in the query, as a hostile client might send them.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(m_standinHost.section(u':', 1).toInt()));
+    QVERIFY(client.waitForConnected(10000));
+    client.write("GET /apitools/getResult.htm?q=%E2%80%AEx%C2%9B31m HTTP/1.1\r\nHost: x\r\n\r\n");
+    QVERIFY(client.waitForReadyRead(10000));
+    // The log's lines of earlier tests' searches come first.
+    QByteArray line;
+    while (!line.startsWith("GET q=") && (m_standin.canReadLine() || m_standin.waitForReadyRead(10000)))
+        line = m_standin.readLine();
+    QCOMPARE(line, QByteArray("GET q=\\u202ex\\u009b31m 200\n"));
 }
 
 void TestCli::neverPrintsTheKey_data()

@@ -15,6 +15,26 @@ constexpr qsizetype MaxCachedAnswers = 64;
 // A connection's next requests wait while this much of its answers is still unsent: a client that asks and never
 // reads holds the server's memory no further.
 constexpr qint64 MaxUnsent = 1024 * 1024;
+// How long accepting pauses when the process has no descriptor left: a busy loop of failed accepts helps nobody.
+constexpr auto AcceptPause = std::chrono::milliseconds(100);
+
+bool isBidiControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A request's text as the log shows it: control characters and the marks that reorder a terminal's line escaped.
+QString printable(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || isBidiControl(c.unicode()))
+            shown += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QChar(u'0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -24,6 +44,24 @@ StandinServer::StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer, in
     , m_stallAfter(stallAfter)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &StandinServer::accept);
+    connect(&m_server, &QTcpServer::acceptError, this, &StandinServer::backOff);
+    m_resume.setSingleShot(true);
+    m_resume.setInterval(AcceptPause);
+    connect(&m_resume, &QTimer::timeout, &m_server, &QTcpServer::resumeAccepting);
+}
+
+// Qt pauses accepting when an accept fails for want of resources and leaves it paused; it resumes after a moment,
+// when connections that ended may have given descriptors back.
+void StandinServer::backOff(QAbstractSocket::SocketError error)
+{
+    if (error != QAbstractSocket::SocketResourceError)
+        return;
+    if (!m_pausedBefore)
+        std::fprintf(stderr, "quendrix-standin: cannot accept (%s); trying again every %lld ms\n",
+                     qPrintable(m_server.errorString()), static_cast<long long>(AcceptPause.count()));
+    m_pausedBefore = true;
+    m_server.pauseAccepting();
+    m_resume.start();
 }
 
 bool StandinServer::listen(quint16 port)
@@ -33,6 +71,7 @@ bool StandinServer::listen(quint16 port)
 
 void StandinServer::accept()
 {
+    m_pausedBefore = false;
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         // Qt stops taking bytes from the system past this, so unread requests wait in the peer's send buffer.
         socket->setReadBufferSize(2 * MaxRequestHead);
@@ -82,8 +121,8 @@ void StandinServer::logRequest(const QByteArray& method, const QByteArray& targe
     QUrlQuery query(QUrl(QString::fromLatin1("http://standin" + target)));
     query.removeAllQueryItems(QStringLiteral("app_key"));
     query.removeAllQueryItems(QStringLiteral("app_secret"));
-    std::printf("%s %s %s\n", method.constData(), query.toString(QUrl::PrettyDecoded).toUtf8().constData(),
-                outcome.constData());
+    std::printf("%s %s %s\n", printable(QString::fromLatin1(method)).toUtf8().constData(),
+                printable(query.toString(QUrl::PrettyDecoded)).toUtf8().constData(), outcome.constData());
     std::fflush(stdout);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QTcpServer>
+#include <QTimer>
 
 class QTcpSocket;
 
@@ -29,6 +30,7 @@ private:
     };
 
     void accept();
+    void backOff(QAbstractSocket::SocketError error);
     void serve(QTcpSocket* socket);
     Reply respond(const QByteArray& method, const QByteArray& target);
     static Reply statusReply(const QByteArray& status);
@@ -42,4 +44,6 @@ private:
     bool m_cookieSet = false;
     int m_stallAfter = -1;
     int m_answered = 0;
+    QTimer m_resume; // accepting again after a pause for want of descriptors
+    bool m_pausedBefore = false; // since the last connection accepted: the pause is told once
 };
