@@ -1,5 +1,6 @@
 #include "SecretStore.h"
 
+#include "settings/FileTrust.h"
 #include "settings/StoreBackend.h"
 
 #include <QCoreApplication>
@@ -35,9 +36,27 @@ QPluginLoader& plugin()
     return loader;
 }
 
+// A program copied into a folder that other accounts can write to would load their code as its plugin: the plugin
+// is loaded only where neither it nor a folder up to the program's installation can be changed by another account.
+std::optional<StoreAnswer> untrustedPlugin()
+{
+    const QString file = plugin().fileName();
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return std::nullopt; // the loader says what is missing
+    const QString changeable = ChangeableByOthers(file, QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    if (changeable.isEmpty())
+        return std::nullopt;
+    return StoreAnswer{
+        StoreAnswer::Kind::NoStore,
+        {},
+        QStringLiteral("the secret store's plugin is not loaded: other accounts can change %1").arg(changeable)};
+}
+
 template <typename Question> StoreAnswer ask(Question question)
 {
     if (auto answer = unreachable())
+        return *answer;
+    if (auto answer = untrustedPlugin())
         return *answer;
     if (auto* store = qobject_cast<StoreBackend*>(plugin().instance()))
         return question(*store);

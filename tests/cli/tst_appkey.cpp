@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr char Key[] = "%E5%AF%86%E9%92%A5";
@@ -50,9 +52,11 @@ private slots:
     void keepsTheKey();
     void refusesAnEmptyKey();
     void saysWhenTheKeyCannotBeStored();
+    void loadsOnlyAPluginNobodyElseCanChange_data();
+    void loadsOnlyAPluginNobodyElseCanChange();
 
 private:
-    Run search(const QStringList& arguments, const QByteArray& input = {});
+    Run search(const QStringList& arguments, const QByteArray& input = {}, const QString& program = SEARCH_PROGRAM);
 
     std::optional<QTemporaryDir> m_config;
     bool m_bus = true;
@@ -64,7 +68,7 @@ void TestAppKey::initTestCase()
         QSKIP("no secret store here: run the test inside tests/support/with-secret-store");
 }
 
-Run TestAppKey::search(const QStringList& arguments, const QByteArray& input)
+Run TestAppKey::search(const QStringList& arguments, const QByteArray& input, const QString& program)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -72,7 +76,7 @@ Run TestAppKey::search(const QStringList& arguments, const QByteArray& input)
     if (!m_bus)
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(SEARCH_PROGRAM), arguments);
+    process.start(program, arguments);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000))
@@ -172,6 +176,50 @@ void TestAppKey::saysWhenTheKeyCannotBeStored()
              run.err.constData());
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY(!run.err.contains(Key));
+}
+
+void TestAppKey::loadsOnlyAPluginNobodyElseCanChange_data()
+{
+    QTest::addColumn<QString>("changed"); // the copy's folder or file that another account gets
+    QTest::addColumn<bool>("othersWrite");
+    QTest::addColumn<bool>("othersOwn");
+    QTest::newRow("a copy as installed") << QString() << false << false;
+    QTest::newRow("a folder others can write to") << QStringLiteral("..") << true << false;
+    QTest::newRow("a plugin of another account") << QStringLiteral("plugin") << false << true;
+    QTest::newRow("a plugin folder others can write to") << QStringLiteral("plugins") << true << false;
+}
+
+void TestAppKey::loadsOnlyAPluginNobodyElseCanChange()
+{
+    QFETCH(QString, changed);
+    QFETCH(bool, othersWrite);
+    QFETCH(bool, othersOwn);
+    // A copy of the program and its plugin, laid out as installed.
+    QTemporaryDir prefix;
+    const QDir built = QFileInfo(QStringLiteral(SEARCH_PROGRAM)).dir();
+    const QString program = prefix.filePath(QStringLiteral("bin/quendrix-search"));
+    const QString plugin =
+        prefix.filePath(QStringLiteral("bin/") + built.relativeFilePath(QStringLiteral(PLUGIN_FILE)));
+    QVERIFY(QDir().mkpath(QFileInfo(program).path()) && QDir().mkpath(QFileInfo(plugin).path()));
+    QVERIFY(QFile::copy(QStringLiteral(SEARCH_PROGRAM), program) && QFile::copy(QStringLiteral(PLUGIN_FILE), plugin));
+    const QString target = changed == QLatin1String("plugin") ? plugin
+                           : changed == QLatin1String("plugins")
+                               ? QFileInfo(plugin).path()
+                               : QDir::cleanPath(prefix.filePath(QStringLiteral("bin/../lib")));
+    if (othersWrite)
+        QVERIFY(QFile::setPermissions(target, QFileInfo(target).permissions() | QFile::WriteOther));
+    if (othersOwn)
+        QVERIFY(chown(QFile::encodeName(target).constData(), 65534, 65534) == 0);
+
+    m_bus = true;
+    m_config.emplace();
+    const Run shown = search({QStringLiteral("--settings")}, {}, program);
+    QCOMPARE(shown.exitCode, 0);
+    const QByteArray refused =
+        "secret store: none (the secret store's plugin is not loaded: other accounts can change " +
+        QFile::encodeName(QFileInfo(target).canonicalFilePath()) + ")\n";
+    QVERIFY2(shown.out.contains(changed.isEmpty() ? QByteArray("secret store: answers\n") : refused),
+             shown.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestAppKey)
