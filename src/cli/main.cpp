@@ -227,10 +227,12 @@ void tellAboutTheKey(search::KeyTrouble trouble, const settings::AppSettings& se
 // The file, where the key is read from, and which settings are set; the key only as set or not, never its value.
 void printSettings(const settings::AppSettings& settings)
 {
-    const QString host =
-        settings.search.apiHost.isEmpty()
-            ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(http::BuiltInToolHost))
-            : settings.search.apiHost;
+    QString host = settings.search.apiHost.isEmpty()
+                       ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(http::BuiltInToolHost))
+                       : settings.search.apiHost;
+    if (!settings.search.apiHostChangeable.isEmpty())
+        host +=
+            QStringLiteral(" (not sent the key: other accounts can change %1)").arg(settings.search.apiHostChangeable);
     const QString store =
         settings.storeAnswers ? QStringLiteral("answers") : QStringLiteral("none (%1)").arg(settings.storeTrouble);
     const QString key = settings.keyPlace == settings::KeyPlace::Nowhere
@@ -307,8 +309,10 @@ int main(int argc, char* argv[])
             return SetKeyFromInput(settings);
         if (options.forgetKey)
             return ForgetKeyEverywhere(settings);
-        if (!options.host.isEmpty())
+        if (!options.host.isEmpty()) {
             settings.search.apiHost = options.host;
+            settings.search.apiHostChangeable.clear();
+        }
         if (!settings.search.endpoint())
             throw UsageFailure("not a HOST[:PORT]: \"" + http::Printable(settings.search.apiHost).toStdString() + '"');
         if (settings.keyIsList)

@@ -40,6 +40,8 @@ QString causeWord(search::FailureCause cause)
         return QStringLiteral("cancelled");
     case search::FailureCause::BadHost:
         return QStringLiteral("bad-host");
+    case search::FailureCause::UntrustedHost:
+        return QStringLiteral("untrusted-host");
     }
     return QStringLiteral("connect-failed");
 }
@@ -110,7 +112,7 @@ std::optional<QJsonObject> OutcomeStatus(const search::SearchOutcome& outcome, c
         status.insert(QStringLiteral("host"), failure->host);
         status.insert(QStringLiteral("seconds"), qint64(failure->limit.count()));
         status.insert(QStringLiteral("limitMiB"), qint64(failure->sizeLimit / (1024 * 1024)));
-        if (failure->cause == search::FailureCause::BadHost)
+        if (failure->cause == search::FailureCause::BadHost || failure->cause == search::FailureCause::UntrustedHost)
             blamedSetting = QStringLiteral("ApiHost");
     }
     // What to mend, never the key itself: the host in the settings file, the key in the window's settings.

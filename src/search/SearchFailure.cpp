@@ -74,6 +74,8 @@ QString DescribeFailure(const SearchFailure& failure)
         return QStringLiteral("cancelled");
     case FailureCause::BadHost:
         return QStringLiteral("not a HOST[:PORT]: \"%1\"").arg(host);
+    case FailureCause::UntrustedHost:
+        return QStringLiteral("the key is not sent to the ApiHost setting: other accounts can change %1").arg(host);
     }
     return {};
 }

@@ -25,13 +25,14 @@ enum class FailureCause {
     TooLarge,       // an answer over the size limit
     HeadTooLarge,   // an answer's head over the head limit
     Cancelled,
-    BadHost, // the ApiHost setting is not a host or host:port
+    BadHost,       // the ApiHost setting is not a host or host:port
+    UntrustedHost, // the ApiHost setting comes from a file that other accounts can change
 };
 
 struct SearchFailure
 {
     FailureCause cause;
-    QString host;                 // the tool's host[:port], or the malformed setting for BadHost
+    QString host; // the tool's host[:port], the malformed setting for BadHost, what others can change for UntrustedHost
     int status = 0;               // for HttpStatus
     std::chrono::seconds limit{}; // for the timeouts
     qsizetype sizeLimit = 0;      // for TooLarge and HeadTooLarge, in bytes

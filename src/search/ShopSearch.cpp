@@ -47,6 +47,7 @@ void ShopSearch::setSettings(const SearchSettings& settings)
     if (endpoint)
         m_tool.emplace(*endpoint, settings.appKey);
     m_apiHost = settings.apiHost;
+    m_apiHostChangeable = settings.apiHostChangeable;
     m_keySet = !settings.appKey.isEmpty();
 }
 
@@ -66,6 +67,11 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop)
         outcome.keyTrouble = KeyTrouble::NotSet;
     if (!m_tool) {
         outcome.failure = SearchFailure{FailureCause::BadHost, http::Printable(m_apiHost)};
+        return outcome;
+    }
+    // Whoever can change the file chooses where the key goes.
+    if (!m_apiHostChangeable.isEmpty()) {
+        outcome.failure = SearchFailure{FailureCause::UntrustedHost, m_apiHostChangeable};
         return outcome;
     }
     OrderCreditRange(query.lowest, query.highest);

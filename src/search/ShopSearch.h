@@ -50,6 +50,7 @@ private:
     http::HttpClient m_client;
     std::optional<ToolAddress> m_tool; // none when the ApiHost setting is malformed
     QString m_apiHost;
+    QString m_apiHostChangeable;
     bool m_keySet = false;
 };
 

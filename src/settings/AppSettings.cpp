@@ -50,6 +50,7 @@ AppSettings LoadSettings()
     const StoreAnswer stored = ReadStoredKey();
     AppSettings loaded;
     loaded.search.apiHost = files.apiHost;
+    loaded.search.apiHostChangeable = files.apiHostChangeable;
     loaded.storeAnswers = stored.storeAnswered();
     loaded.storeTrouble = stored.reason;
     if (stored.kind == StoreAnswer::Kind::Done && !stored.key.isEmpty()) {
@@ -82,7 +83,9 @@ bool SaveApiHost(AppSettings& settings, const QString& apiHost)
     const std::optional<QString> value = apiHost.isEmpty() ? std::nullopt : std::optional(apiHost);
     if (!WriteUserSettings({SettingChange{QStringLiteral("ApiHost"), value}}))
         return false;
-    settings.search.apiHost = ReadSettingsFiles().apiHost;
+    const FileSettings files = ReadSettingsFiles();
+    settings.search.apiHost = files.apiHost;
+    settings.search.apiHostChangeable = files.apiHostChangeable;
     return true;
 }
 

@@ -19,7 +19,9 @@ QString ChangeableByOthers(const QString& path, const QString& top)
     if (start.isEmpty())
         return path;
     for (QString at = start;; at = QFileInfo(at).path()) {
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (lstat(QFile::encodeName(at).constData(), &status) != 0)
             return at;
         const bool owned = status.st_uid == 0 || status.st_uid == geteuid();

@@ -1,5 +1,7 @@
 #include "SettingsFile.h"
 
+#include "settings/FileTrust.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,8 +72,10 @@ FileSettings ReadSettingsFiles()
             found.appKey = settingText(*file, AppKeyName, &found.keyIsList).toUtf8();
             found.keyFile = file->fileName();
         }
-        if (file->contains(ApiHostName))
+        if (file->contains(ApiHostName)) {
             found.apiHost = settingText(*file, ApiHostName);
+            found.apiHostChangeable = ChangeableByOthers(file->fileName(), QFileInfo(file->fileName()).path());
+        }
     }
     return found;
 }

@@ -18,8 +18,9 @@ struct FileSettings
 {
     QByteArray appKey;
     QString apiHost;
-    QString keyFile;        // the file that sets the key; empty when none does
-    bool keyIsList = false; // the key holds a comma outside double quotes, which Qt reads as a list
+    QString keyFile;           // the file that sets the key; empty when none does
+    QString apiHostChangeable; // the file that sets the host, or its folder, when other accounts can change it
+    bool keyIsList = false;    // the key holds a comma outside double quotes, which Qt reads as a list
 };
 FileSettings ReadSettingsFiles();
 

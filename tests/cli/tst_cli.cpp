@@ -64,6 +64,7 @@ private slots:
     void setKeyGivesTheTerminalBack_data();
     void setKeyGivesTheTerminalBack();
     void escapesWhatTheServerSentWhenVerbose();
+    void refusesAHostOthersCanChange();
     void refusesASettingReadAsAList_data();
     void refusesASettingReadAsAList();
     void neverPrintsTheKey_data();
@@ -562,6 +563,26 @@ void TestCli::standinLogsNoControlCharacters()
     while (!line.startsWith("GET q=") && (m_standin.canReadLine() || m_standin.waitForReadyRead(10000)))
         line = m_standin.readLine();
     QCOMPARE(line, QByteArray("GET q=\\u202ex\\u009b31m 200\n"));
+}
+
+void TestCli::refusesAHostOthersCanChange()
+{
+    // The settings file, writable by its group: whoever is in it chooses where the key goes.
+    const QString file = m_config.filePath(QStringLiteral("quendrix/quendrix.conf"));
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QVERIFY(QFile::setPermissions(file, ownerOnly | QFile::WriteGroup));
+    const Run refused = search({QStringLiteral("-k"), QStringLiteral("a")});
+    const Run shown = search({QStringLiteral("--settings")});
+    const Run overridden = search({QStringLiteral("--host"), m_standinHost});
+    QVERIFY(QFile::setPermissions(file, ownerOnly));
+    QCOMPARE(refused.exitCode, 3);
+    QCOMPARE(QString::fromUtf8(refused.err),
+             QStringLiteral("quendrix-search: search 1 (\"a\"): the key is not sent to the ApiHost setting: other "
+                            "accounts can change %1\n")
+                 .arg(file));
+    QVERIFY2(shown.out.contains(" (not sent the key: other accounts can change " + file.toUtf8() + ")\n"),
+             shown.out.constData());
+    QCOMPARE(overridden.exitCode, 0);
 }
 
 void TestCli::neverPrintsTheKey_data()

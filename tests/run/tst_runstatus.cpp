@@ -48,6 +48,9 @@ void TestRunStatus::tellsWhyASearchFailed_data()
     QTest::newRow("a malformed host blames the file's ApiHost")
         << std::optional(FailureCause::BadHost) << KeyTrouble::None
         << R"({"kind":"bad-host",)" + at + R"(,"settingsFile":"/h/quendrix.conf","settingsKey":"ApiHost"})";
+    QTest::newRow("a host others can change blames the file's ApiHost")
+        << std::optional(FailureCause::UntrustedHost) << KeyTrouble::None
+        << R"({"kind":"untrusted-host",)" + at + R"(,"settingsFile":"/h/quendrix.conf","settingsKey":"ApiHost"})";
     QTest::newRow("a failure with no key set also says so")
         << std::optional(FailureCause::Refused) << KeyTrouble::NotSet
         << R"({"kind":"refused",)" + at + R"(,"settingsKey":"AppKey","keySet":false})";

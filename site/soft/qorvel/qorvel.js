@@ -570,6 +570,7 @@ const FailureSentences = {
     'too-large': status => `搜索服务 ${status.detail} 的回答超过了 ${status.limitMiB} MiB 的上限。`,
     'head-too-large': status => `搜索服务 ${status.detail} 的回答头超过了 ${status.limitMiB} MiB 的上限。`,
     'bad-host': status => `设置 ApiHost 的值“${status.detail}”不是“主机”或“主机:端口”。`,
+    'untrusted-host': status => `其他账户能够修改 ${status.detail}，应用密钥不会发往其中设置的 ApiHost。`,
 };
 
 // Where to mend a setting that is to blame; never the key itself, which the window does not send.
