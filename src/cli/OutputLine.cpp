@@ -9,18 +9,13 @@ namespace {
 
 constexpr uchar C1Lead = 0xC2; // UTF-8 of U+0080 to U+00BF, the C1 controls among them
 
-bool mayNeedChange(uchar c)
-{
-    return c < 0x20 || c == 0x7F || c == C1Lead;
-}
-
 bool isC1Second(uchar c)
 {
     return c >= 0x80 && c <= 0x9F;
 }
 
-// The first byte from `from` on that may need a change. Result texts run to tens of MiB and almost never hold one,
-// so the search goes sixteen bytes at a time.
+// The first byte from `from` on that needs a change: a C0 control, DEL, or the lead byte of a C1 control. Result
+// texts run to tens of MiB and almost never hold one, so the search goes sixteen bytes at a time.
 qsizetype findNext(const QByteArray& text, qsizetype from)
 {
     const auto* bytes = reinterpret_cast<const uchar*>(text.constData());
@@ -29,16 +24,24 @@ qsizetype findNext(const QByteArray& text, qsizetype from)
     const __m128i highestControl = _mm_set1_epi8(0x1F);
     const __m128i del = _mm_set1_epi8(0x7F);
     const __m128i c1Lead = _mm_set1_epi8(char(C1Lead));
-    for (; from + 16 <= size; from += 16) {
+    const __m128i topThreeBits = _mm_set1_epi8(char(0xE0));
+    const __m128i c1Second = _mm_set1_epi8(char(0x80)); // 0x80 to 0x9F, under the top three bits
+    for (; from + 17 <= size; from += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from + 1));
         const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, highestControl), block);
-        const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(block, del), _mm_cmpeq_epi8(block, c1Lead));
-        if (const int found = _mm_movemask_epi8(_mm_or_si128(control, other)))
-            return from + __builtin_ctz(unsigned(found));
+        const __m128i c1 =
+            _mm_and_si128(_mm_cmpeq_epi8(block, c1Lead), _mm_cmpeq_epi8(_mm_and_si128(next, topThreeBits), c1Second));
+        const __m128i found = _mm_or_si128(_mm_or_si128(control, _mm_cmpeq_epi8(block, del)), c1);
+        if (const int mask = _mm_movemask_epi8(found))
+            return from + __builtin_ctz(unsigned(mask));
     }
 #endif
-    while (from < size && !mayNeedChange(bytes[from]))
-        ++from;
+    for (; from < size; ++from) {
+        const uchar c = bytes[from];
+        if (c < 0x20 || c == 0x7F || (c == C1Lead && from + 1 < size && isC1Second(bytes[from + 1])))
+            return from;
+    }
     return from;
 }
 
@@ -65,13 +68,11 @@ void KeepOnOneLine(QByteArray& text)
         done = at + 1;
         if (c == '\r' || c == '\n' || c == '\t') {
             out.append(' ');
-        } else if (c != C1Lead) {
-            appendEscape(out, c);
-        } else if (done < text.size() && isC1Second(uchar(text.at(done)))) {
+        } else if (c == C1Lead) {
             appendEscape(out, uchar(text.at(done)));
             ++done;
         } else {
-            out.append(char(c));
+            appendEscape(out, c);
         }
         at = findNext(text, done);
     }

@@ -148,7 +148,7 @@ FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArr
             break;
         if (size == UnholdableChunk || size > bodyLimit - body.size())
             return FetchError::TooLarge;
-        if (const auto status = reader.readBytes(size, body); status != ResponseReader::Status::Complete)
+        if (const auto status = reader.readBytes(size, body, bodyLimit); status != ResponseReader::Status::Complete)
             return status == ResponseReader::Status::Closed ? FetchError::ClosedInAnswer : toFetchError(status);
         if (const auto end = reader.readLine(); end.status == ResponseReader::Status::Closed)
             return FetchError::ClosedInAnswer;

@@ -13,6 +13,8 @@ namespace http {
 namespace {
 
 constexpr qsizetype HugePage = 2 * 1024 * 1024;
+// A body past this that may grow further gets room for all it may grow to.
+constexpr qsizetype LargeBody = 256 * 1024;
 
 // Room for `size` bytes. A large body gets a huge page's worth more than it needs, so that its last bytes too lie
 // in a whole huge page rather than in up to 2 MiB of small ones.
@@ -104,13 +106,16 @@ ResponseReader::Status ResponseReader::readInto(QByteArray& into, qsizetype atMo
     return Status::Closed;
 }
 
-ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& body)
+ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& body, qsizetype growsTo)
 {
     const qsizetype target = body.size() + count;
     // A body that comes in many chunks grows by half at a time: growing it by each chunk alone copies it whole for
-    // every chunk.
+    // every chunk. Past a quarter MiB it gets room for all it may grow to at once: the system gives pages only as
+    // they are written (in huge pages, where it can), while every further step would copy the body and fault its
+    // pages in again, one small page at a time.
     if (target > body.capacity()) {
-        body.reserve(std::max(RoomFor(target), body.capacity() + body.capacity() / 2));
+        const bool large = target >= LargeBody && growsTo > target;
+        body.reserve(large ? RoomFor(growsTo) : std::max(RoomFor(target), body.capacity() + body.capacity() / 2));
         AdviseLargeBuffer(body);
     }
     moveBufferedTo(body, std::min(count, buffered()));

@@ -30,8 +30,9 @@ public:
     Line readLine();
     // A line that must be complete by `deadline`: for a section of lines that has one limit in all.
     Line readLine(const QDeadlineTimer& deadline);
-    // Exactly `count` more bytes into `body`; each wait for data is bounded by the read timeout.
-    Status readBytes(qsizetype count, QByteArray& body);
+    // Exactly `count` more bytes into `body`; each wait for data is bounded by the read timeout. `growsTo`: what
+    // the body may grow to in later calls, for the room it is given.
+    Status readBytes(qsizetype count, QByteArray& body, qsizetype growsTo = 0);
     // Bytes into `body` until the peer closes (Closed is the normal end); fails once `body` would pass `limit`.
     Status readToClose(QByteArray& body, qsizetype limit);
     // True once the source has reported that the peer closed.
