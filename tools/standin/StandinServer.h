@@ -44,6 +44,6 @@ private:
     bool m_cookieSet = false;
     int m_stallAfter = -1;
     int m_answered = 0;
-    QTimer m_resume; // accepting again after a pause for want of descriptors
+    QTimer m_resume;             // accepting again after a pause for want of descriptors
     bool m_pausedBefore = false; // since the last connection accepted: the pause is told once
 };
