@@ -540,9 +540,9 @@ void TestCli::standinAcceptsAgainOnceDescriptorsAreFree()
         clients.push_back(std::make_unique<QTcpSocket>());
         clients.back()->connectToHost(QHostAddress::LocalHost, quint16(address.port()));
     }
-    // The stand-in says when it runs out; the check runs more than once, so what it read is kept.
+    // The stand-in says when it holds all it can; the check runs more than once, so what it read is kept.
     QByteArray said;
-    QTRY_VERIFY_WITH_TIMEOUT((said += standin.readAllStandardError()).contains("cannot accept"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((said += standin.readAllStandardError()).contains("others wait"), 10000);
     clients.clear();
     const Run run = search({QStringLiteral("--host"), QStringLiteral("127.0.0.1:%1").arg(address.port())});
     standin.terminate();

@@ -6,7 +6,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -15,8 +21,22 @@ constexpr qsizetype MaxCachedAnswers = 64;
 // A connection's next requests wait while this much of its answers is still unsent: a client that asks and never
 // reads holds the server's memory no further.
 constexpr qint64 MaxUnsent = 1024 * 1024;
-// How long accepting pauses when the process has no descriptor left: a busy loop of failed accepts helps nobody.
+// Descriptors kept for the program's own files and pipes, besides its connections.
+constexpr rlim_t OwnDescriptors = 16;
+// How long accepting pauses after an accept failed otherwise: a busy loop of failed accepts helps nobody.
 constexpr auto AcceptPause = std::chrono::milliseconds(100);
+
+// As many connections as the process's descriptors allow: an accept past them fails, and Qt then either retries at
+// once (a busy loop) or stops accepting for good, depending on the error it saw last.
+qsizetype connectionLimit()
+{
+#if defined(Q_OS_UNIX)
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur != RLIM_INFINITY)
+        return qsizetype(std::max<rlim_t>(descriptors.rlim_cur, OwnDescriptors + 1) - OwnDescriptors);
+#endif
+    return std::numeric_limits<qsizetype>::max();
+}
 
 bool isBidiControl(char16_t c)
 {
@@ -42,7 +62,10 @@ StandinServer::StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer, in
     : m_shops(std::move(shops))
     , m_closeEveryAnswer(closeEveryAnswer)
     , m_stallAfter(stallAfter)
+    , m_connectionLimit(connectionLimit())
 {
+    // One connection waits in Qt's hands at most: past the limit, the rest wait in the system's queue.
+    m_server.setMaxPendingConnections(1);
     connect(&m_server, &QTcpServer::newConnection, this, &StandinServer::accept);
     connect(&m_server, &QTcpServer::acceptError, this, &StandinServer::backOff);
     m_resume.setSingleShot(true);
@@ -50,16 +73,9 @@ StandinServer::StandinServer(QList<FixtureShop> shops, bool closeEveryAnswer, in
     connect(&m_resume, &QTimer::timeout, &m_server, &QTcpServer::resumeAccepting);
 }
 
-// Qt pauses accepting when an accept fails for want of resources and leaves it paused; it resumes after a moment,
-// when connections that ended may have given descriptors back.
-void StandinServer::backOff(QAbstractSocket::SocketError error)
+// Qt stops accepting after an accept fails; it resumes after a moment.
+void StandinServer::backOff()
 {
-    if (error != QAbstractSocket::SocketResourceError)
-        return;
-    if (!m_pausedBefore)
-        std::fprintf(stderr, "quendrix-standin: cannot accept (%s); trying again every %lld ms\n",
-                     qPrintable(m_server.errorString()), static_cast<long long>(AcceptPause.count()));
-    m_pausedBefore = true;
     m_server.pauseAccepting();
     m_resume.start();
 }
@@ -71,8 +87,16 @@ bool StandinServer::listen(quint16 port)
 
 void StandinServer::accept()
 {
-    m_pausedBefore = false;
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (m_open < m_connectionLimit) {
+        QTcpSocket* socket = m_server.nextPendingConnection();
+        if (!socket)
+            return;
+        m_toldLimit = false;
+        ++m_open;
+        connect(socket, &QTcpSocket::disconnected, this, [this] {
+            --m_open;
+            accept();
+        });
         // Qt stops taking bytes from the system past this, so unread requests wait in the peer's send buffer.
         socket->setReadBufferSize(2 * MaxRequestHead);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
@@ -82,6 +106,9 @@ void StandinServer::accept()
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
+    if (m_server.hasPendingConnections() && !std::exchange(m_toldLimit, true))
+        std::fprintf(stderr, "quendrix-standin: %lld connections, as many as its descriptors allow: others wait\n",
+                     static_cast<long long>(m_open));
 }
 
 void StandinServer::serve(QTcpSocket* socket)

@@ -30,7 +30,7 @@ private:
     };
 
     void accept();
-    void backOff(QAbstractSocket::SocketError error);
+    void backOff();
     void serve(QTcpSocket* socket);
     Reply respond(const QByteArray& method, const QByteArray& target);
     static Reply statusReply(const QByteArray& status);
@@ -44,6 +44,8 @@ private:
     bool m_cookieSet = false;
     int m_stallAfter = -1;
     int m_answered = 0;
-    QTimer m_resume;             // accepting again after a pause for want of descriptors
-    bool m_pausedBefore = false; // since the last connection accepted: the pause is told once
+    qsizetype m_open = 0; // connections accepted and not yet closed
+    qsizetype m_connectionLimit;
+    bool m_toldLimit = false; // since a connection was last accepted
+    QTimer m_resume;          // accepting again after a failed accept
 };
