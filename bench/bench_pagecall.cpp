@@ -1,8 +1,9 @@
 // The window's peak memory for the largest answer the client takes (64 MiB) of the worst kind for the page call:
 // control characters, which JSON writes as six bytes each. The answer goes the way a search's does: extracted,
 // rewritten, handed to the results page's writebody. Prints this process's peak resident memory (the window's
-// share; 1.5 GB at most wanted) and the page process's, and how long the call took. Linux (/proc); needs a display
-// (a virtual one will do: xvfb-run).
+// share; 1.5 GB at most wanted) and the page process's, and how long the call took. Then the time to show a list of
+// 300,000 shops with Chinese names (some 35 MB of text), from the call to the page's answer. Linux (/proc); needs a
+// display (a virtual one will do: xvfb-run).
 #include "bridge/PageCall.h"
 #include "bridge/ResultsPage.h"
 #include "http/HttpClient.h"
@@ -41,6 +42,34 @@ QByteArray hostileAnswer()
     return answer;
 }
 
+// 300,000 shops as the tool lists them, after extraction.
+QByteArray chineseList()
+{
+    QByteArray shops;
+    for (int i = 0; i < 300000; ++i)
+        shops += R"({"shop_title":"江南鞋包旗舰店)" + QByteArray::number(i) + R"(","click_url":"http://a.test/)" +
+                 QByteArray::number(i) + R"(","seller_credit":")" + QByteArray::number(i % 20 + 1) +
+                 R"(","shop_type":"B"},)";
+    shops.chop(1);
+    return R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)" + shops +
+           R"(]},"total_results":300000}})";
+}
+
+// How long the page takes from the call to its answer, and whether it took the text.
+std::pair<qint64, bool> timeCall(QWebEnginePage& page, const QByteArray& text)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool answered = false;
+    QEventLoop called;
+    bridge::CallWriteBody(page, text, [&](bool ok) {
+        answered = ok;
+        called.quit();
+    });
+    called.exec();
+    return {clock.elapsed(), answered};
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -60,20 +89,17 @@ int main(int argc, char* argv[])
     const double before = peakMiB(QCoreApplication::applicationPid());
     QElapsedTimer clock;
     clock.start();
-    QByteArray text = payload::RewritePublisherId(payload::ExtractPayload(hostileAnswer()));
-    const qsizetype size = text.size();
-    bool answered = false;
-    QEventLoop called;
-    bridge::CallWriteBody(*page, text, [&](bool ok) {
-        answered = ok;
-        called.quit();
-    });
-    text = {};
-    called.exec();
+    const QByteArray text = payload::RewritePublisherId(payload::ExtractPayload(hostileAnswer()));
+    const auto [took, answered] = timeCall(*page, text);
     std::printf("result text of %.1f MiB of control characters, handed to writebody in %lld ms (%s)\n",
-                size / 1048576.0, clock.elapsed(), answered ? "taken" : "NOT TAKEN");
+                text.size() / 1048576.0, clock.elapsed(), answered ? "taken" : "NOT TAKEN");
     std::printf("peak memory: window %.0f MiB (%.0f MiB before the answer; 1,536 MiB at most wanted), "
                 "page process %.0f MiB\n",
                 peakMiB(QCoreApplication::applicationPid()), before, peakMiB(page->renderProcessPid()));
-    return answered ? 0 : 1;
+
+    const QByteArray list = chineseList();
+    const auto [shown, listed] = timeCall(*page, list);
+    std::printf("300,000 shops (%.1f MiB of text) shown in %lld ms (%s)\n", list.size() / 1048576.0, shown,
+                listed ? "taken" : "NOT TAKEN");
+    return answered && listed ? 0 : 1;
 }

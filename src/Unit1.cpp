@@ -148,6 +148,7 @@ void TForm1::wireControls()
         },
         Qt::QueuedConnection);
     connect(page, &bridge::ResultsPage::cued, this, &TForm1::m_webCued, Qt::QueuedConnection);
+    connect(page, &bridge::ResultsPage::drawing, &m_runner, &run::SearchRunner::pageDrawing);
     connect(page, &bridge::ResultsPage::linkNotOpened, this, &TForm1::m_webLinkNotOpened);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::warnAboutAnOpenKeyFile);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::searchRunFinished);
@@ -165,7 +166,10 @@ run::RunHooks TForm1::runHooks()
         },
         [this](const QByteArray& text, std::function<void(bool)> done) {
             m_shownKeyword = m_readQuery.keyword;
-            bridge::CallWriteBody(*m_ui->m_web->page(), text, std::move(done));
+            bridge::CallWriteBody(*m_ui->m_web->page(), text, std::move(done), [runner = QPointer(&m_runner)] {
+                if (runner)
+                    runner->pageTookPiece();
+            });
             // Calls reach the page in order: the list learns which search it answers right after the text.
             tellThePage(run::QueryStatus(m_readQuery));
         },

@@ -38,6 +38,8 @@ public:
     // New settings for the searches from here on, as the settings dialog hands them in; the connection and cookies
     // stay unless the host changes.
     void useSettings(settings::AppSettings settings);
+    // How long the page may take to answer a call before the search counts as failed (10 s unless changed).
+    void setPageCallTimeout(std::chrono::milliseconds timeout) { m_runner.setPageCallTimeout(timeout); }
 
 signals:
     // After every search run: its page call, its failure message, or its cancelling.

@@ -50,9 +50,8 @@ QLatin1StringView escapeFor(QChar c)
 // other character, control characters included, stands as itself, which a string literal allows. So nothing in
 // the text can run as script, and a text of control characters keeps its size: as JSON it took six bytes each,
 // in several copies, some gigabytes for the largest answer.
-QString callWithLiteral(const CallAround& call, const QByteArray& utf8Text)
+QString callWithLiteral(const CallAround& call, QStringView text)
 {
-    const QString text = QString::fromUtf8(utf8Text);
     qsizetype size = call.before.size() + text.size() + 2 + call.after.size();
     for (const QChar c : text) {
         if (const QLatin1StringView escape = escapeFor(c); !escape.isNull())
@@ -73,14 +72,54 @@ QString callWithLiteral(const CallAround& call, const QByteArray& utf8Text)
     return script;
 }
 
+// Where the pieces of a long text wait in the page until the call that joins them.
+const QString PiecesHolder = QStringLiteral("window.__quendrixBodyPieces");
+
+// A script literal costs the page more than its length: one of 35 million Chinese characters took 6.8 s to compile,
+// the same text in 35 pieces 1.2 s in all. A long text goes in pieces of this many UTF-16 units (the page joins
+// the halves of a surrogate pair that a cut parts).
+constexpr qsizetype PieceLength = 1000 * 1000;
+
+QList<QStringView> piecesOf(QStringView text)
+{
+    QList<QStringView> pieces;
+    while (text.size() > PieceLength) {
+        pieces.append(text.first(PieceLength));
+        text = text.sliced(PieceLength);
+    }
+    pieces.append(text);
+    return pieces;
+}
+
 } // namespace
 
-void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered)
+void CallWriteBody(QWebEnginePage& page, const QByteArray& utf8Text, std::function<void(bool ok)> answered,
+                   std::function<void()> tookPiece)
 {
-    page.runJavaScript(callWithLiteral(callAround(QStringLiteral("writebody")), text), 0,
-                       [answered = std::move(answered)](const QVariant& status) {
-                           answered(status.toString() == QLatin1String("ok"));
-                       });
+    const QString text = QString::fromUtf8(utf8Text);
+    const QList<QStringView> pieces = piecesOf(text);
+    const CallAround call = callAround(QStringLiteral("writebody"));
+    if (pieces.size() == 1) {
+        page.runJavaScript(callWithLiteral(call, text), 0, [answered = std::move(answered)](const QVariant& status) {
+            answered(status.toString() == QLatin1String("ok"));
+        });
+        return;
+    }
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const CallAround keep{i == 0 ? PiecesHolder + QStringLiteral(" = [") : PiecesHolder + QStringLiteral(".push("),
+                              i == 0 ? QStringLiteral("]; 0") : QStringLiteral("); 0")};
+        page.runJavaScript(callWithLiteral(keep, pieces.at(i)), 0, [tookPiece](const QVariant&) {
+            if (tookPiece)
+                tookPiece();
+        });
+    }
+    // The pieces go when they are joined; a page that lost them (it was loaded again) is handed what is left.
+    const QString joined =
+        QStringLiteral("(function () { const pieces = %1 || []; delete %1; return pieces.join(''); })()")
+            .arg(PiecesHolder);
+    page.runJavaScript(call.before + joined + call.after, 0, [answered = std::move(answered)](const QVariant& status) {
+        answered(status.toString() == QLatin1String("ok"));
+    });
 }
 
 void CallWriteStatus(QWebEnginePage& page, const QJsonObject& status)

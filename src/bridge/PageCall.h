@@ -9,10 +9,12 @@ class QWebEnginePage;
 
 namespace bridge {
 
-// Calls the page's global writebody with the text (UTF-8) as its one string argument; the text travels as one
-// JavaScript string literal, never as script. `answered(ok)` comes once the page has run the call: false when the page
+// Calls the page's global writebody with the text (UTF-8) as its one string argument; the text travels as JavaScript
+// string literals, never as script: one, or for a long text several pieces that the page keeps until the call joins
+// them (`tookPiece` comes as each is in). `answered(ok)` comes once the page has run the call: false when the page
 // has no writebody or writebody threw. The caller keeps the time limit and watches the page's process.
-void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered);
+void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered,
+                   std::function<void()> tookPiece = {});
 
 // Calls the page's writestatus with the object (as JSON), where the page defines one; a page without it is no
 // failure.

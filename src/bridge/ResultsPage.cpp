@@ -5,6 +5,9 @@
 namespace bridge {
 namespace {
 
+// What the page's writebody says on the console once it has the text.
+const QString DrawingCue = QStringLiteral("quendrix:drawing");
+
 OpenUrlHook& openUrlHook()
 {
     static OpenUrlHook hook;
@@ -85,6 +88,16 @@ bool ResultsPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool 
     if (OpensExternally(url))
         openExternally(url);
     return false;
+}
+
+void ResultsPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                           const QString& source)
+{
+    if (message == DrawingCue && isOwn(QUrl(source))) {
+        emit drawing();
+        return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
 }
 
 QWebEnginePage* ResultsPage::createWindow(WebWindowType)

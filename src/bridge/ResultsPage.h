@@ -38,12 +38,18 @@ public:
 
 signals:
     void cued(bridge::ResultsPage::Cue cue);
+    // The page has the text of a writebody call and is drawing it; said while the call still runs.
+    void drawing();
     // No program could open the link.
     void linkNotOpened(const QUrl& url);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    // The page's own script says "drawing" on the console: a console message reaches the window while the page is
+    // still busy, which an answer or a navigation cannot.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override;
 
 private:
     QUrl m_home;

@@ -67,6 +67,18 @@ void SearchRunner::pageProcessEnded()
         fail();
 }
 
+void SearchRunner::pageTookPiece()
+{
+    if (m_phase == Phase::CallingPage && m_pageTimeout.isActive())
+        m_pageTimeout.start();
+}
+
+void SearchRunner::pageDrawing()
+{
+    if (m_phase == Phase::CallingPage)
+        m_pageTimeout.stop();
+}
+
 void SearchRunner::start()
 {
     const quint64 run = ++m_run;

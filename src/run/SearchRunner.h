@@ -54,6 +54,11 @@ public:
     void cancel();
     // The page's process ended: a page call under way will never be answered.
     void pageProcessEnded();
+    // The page has taken a piece of a long text: it answers, so the page-call limit starts again for the rest.
+    void pageTookPiece();
+    // The page has the text of the call under way and is drawing it: however long that takes, it is no failure, so
+    // the page-call limit no longer runs (the page's process is still watched).
+    void pageDrawing();
 
 signals:
     // A run has ended: its page call done, its failure message closed, or cancelled.

@@ -83,6 +83,7 @@ private slots:
     void showsTheSearchingStateOnlyWhenSlow();
     void failsWhenThePageDoesNotTakeTheText_data();
     void failsWhenThePageDoesNotTakeTheText();
+    void waitsForAPageThatIsDrawing();
     void cancelHandsNothingToThePage();
     void searchDuringARunStartsAnew();
     void triggersDuringARunMakeOneRunAfterIt();
@@ -173,6 +174,29 @@ void TestSearchRunner::failsWhenThePageDoesNotTakeTheText()
     settle();
     QCOMPARE(m_window.failureMessages, 1);
     QCOMPARE(finished.size(), 1);
+}
+
+void TestSearchRunner::waitsForAPageThatIsDrawing()
+{
+    // A large list takes the page longer than the limit: each piece of the text it takes starts the limit again,
+    // and once it says it is drawing, the limit is over.
+    QSignalSpy finished(m_runner.get(), &SearchRunner::runFinished);
+    m_runner->setPageCallTimeout(std::chrono::milliseconds(1000));
+    m_runner->search();
+    m_window.fetches.first().done(found("x"));
+    QTRY_COMPARE(m_window.pageAnswers.size(), 1);
+    // Three pieces take longer than the limit, and the drawing longer again: a limit that still ran would time out
+    // before the waits end, on the same event loop.
+    for (int piece = 0; piece < 3; ++piece) {
+        QTest::qWait(500);
+        m_runner->pageTookPiece();
+    }
+    m_runner->pageDrawing();
+    QTest::qWait(1200);
+    QCOMPARE(finished.size(), 0);
+    m_window.pageAnswers.first()(true);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(m_window.failureMessages, 0);
 }
 
 void TestSearchRunner::cancelHandsNothingToThePage()

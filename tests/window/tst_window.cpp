@@ -99,7 +99,9 @@ private slots:
     void enterSearchesFromEveryControl();
     void ordersTheCreditRange();
     void handsAnEmptyTextWhenTheToolIsAway();
+    void handsHostileTextOverUnchanged_data();
     void handsHostileTextOverUnchanged();
+    void showsALargeListWithoutFailing();
     void staysLiveWhileTheToolIsSilent();
     void enterInThePageStartsNothing();
     void comesBackWhenThePageProcessDies();
@@ -438,24 +440,65 @@ void TestWindow::handsAnEmptyTextWhenTheToolIsAway()
     QVERIFY(m_boxes.isEmpty());
 }
 
+void TestWindow::handsHostileTextOverUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("one literal") << QByteArray();
+    // A long text goes in pieces of a million characters; this one is cut inside a surrogate pair, and its hostile
+    // part stands in the next piece.
+    QTest::newRow("in pieces") << QByteArray(999999, 'x') + "\xF0\x9F\x98\x80";
+}
+
 void TestWindow::handsHostileTextOverUnchanged()
 {
+    QFETCH(QByteArray, before);
     // Control characters stand in the script's string literal as themselves; quotes, backslashes and line
     // terminators are escaped.
     const QByteArray controls("\x00\x01\x1b\x7f\r\n\t\"\\\xE2\x80\xA9\x1f", 13);
     const QByteArray hostile = "a&quot;b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
                                "\xE2\x80\xA8${x}\x60\\u0041" +
                                controls;
-    ScriptedServer server(repeated(answer(hostile)));
+    ScriptedServer server(repeated(answer(before + hostile)));
     TForm1* form = testPageOn(server);
     QVERIFY(form);
     QSignalSpy runs(form, &TForm1::searchRunFinished);
     form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
     QTRY_COMPARE(runs.size(), 1);
     QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()),
-             QStringList{QString::fromUtf8("a\"b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
+             QStringList{QString::fromUtf8(before +
+                                           "a\"b'c\\d</script><img src=x onerror=\"window.received.push('run')\">"
                                            "\xE2\x80\xA8${x}\x60\\u0041" +
                                            controls)});
+}
+
+void TestWindow::showsALargeListWithoutFailing()
+{
+    // 300,000 shops, which took this machine's window 7.2 s in one page call: against a limit of 3 s, a page that
+    // takes its text and draws it is still a search that succeeded.
+    constexpr int Shops = 300000;
+    QByteArray shops;
+    for (int i = 0; i < Shops; ++i)
+        shops += "{&quot;shop_title&quot;:&quot;江南鞋包旗舰店" + QByteArray::number(i) +
+                 "&quot;,&quot;click_url&quot;:&quot;http://a.test/" + QByteArray::number(i) +
+                 "&quot;,&quot;seller_credit&quot;:&quot;" + QByteArray::number(i % 20 + 1) +
+                 "&quot;,&quot;shop_type&quot;:&quot;B&quot;},";
+    shops.chop(1);
+    ScriptedServer server(repeated(answer("{&quot;taobaoke_shops_get_response&quot;:{&quot;taobaoke_shops&quot;:{"
+                                          "&quot;taobaoke_shop&quot;:[" +
+                                          shops + "]},&quot;total_results&quot;:" + QByteArray::number(Shops) + "}}"),
+                                   1));
+    TForm1* form = ready(*m_list, server);
+    QVERIFY(form);
+    form->setPageCallTimeout(std::chrono::seconds(3));
+    const auto restore = qScopeGuard([form] { form->setPageCallTimeout(run::PageCallTimeout); });
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QVERIFY(runs.wait(120000));
+    QCOMPARE(m_boxes.size(), 0);
+    QCOMPARE(RunPageScript(*form->findChild<QWebEngineView*>()->page(),
+                           QStringLiteral("document.getElementById('summary').textContent"))
+                 .toString(),
+             QStringLiteral("共 300000 家店铺"));
 }
 
 void TestWindow::staysLiveWhileTheToolIsSilent()

@@ -512,6 +512,9 @@ function unreadable() {
 }
 
 function writebody(text) {
+    // The window limits how long a page call may take; a large list takes longer to draw than that, and is no failure.
+    // A console message reaches the window while this call still runs.
+    console.info('quendrix:drawing');
     text = String(text ?? '');
     if (text === '') {
         show('搜索结果', '未能取得卖家店铺，请稍后再试。', [], 0);
