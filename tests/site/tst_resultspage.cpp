@@ -127,10 +127,23 @@ void TestResultsPage::showsPlainLines_data()
     const QString unreadable = QStringLiteral("无法读取搜索结果。");
     QTest::newRow("empty text") << QByteArray() << QStringLiteral("未能取得卖家店铺，请稍后再试。");
     QTest::newRow("error from the tool") << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
-                                         << QStringLiteral("搜索服务未能完成查询：Invalid app Key");
+                                         << QStringLiteral("搜索服务未能完成查询：应用密钥无效。（Invalid app Key）");
     QTest::newRow("the tool's own Chinese words before its code words")
         << QByteArray(R"({"error_response":{"code":15,"msg":"Remote service error","sub_msg":"店铺服务暂不可用"}})")
         << QStringLiteral("搜索服务未能完成查询：店铺服务暂不可用");
+    QTest::newRow("a call limit, its English sub-message after")
+        << QByteArray(
+               R"({"error_response":{"code":7,"msg":"App Call Limited","sub_msg":"This ban will last for 1 more seconds"}})")
+        << QStringLiteral(
+               "搜索服务未能完成查询：调用次数已达上限，请稍后再试。（This ban will last for 1 more seconds）");
+    QTest::newRow("an invalid session") << QByteArray(R"({"error_response":{"code":"27","msg":"Invalid session"}})")
+                                        << QStringLiteral("搜索服务未能完成查询：会话无效。（Invalid session）");
+    QTest::newRow("insufficient permissions")
+        << QByteArray(R"({"error_response":{"code":11,"msg":"Insufficient isv permissions"}})")
+        << QStringLiteral("搜索服务未能完成查询：应用权限不足。（Insufficient isv permissions）");
+    QTest::newRow("a code of its own, in its own words")
+        << QByteArray(R"({"error_response":{"code":15,"msg":"Remote service error"}})")
+        << QStringLiteral("搜索服务未能完成查询：Remote service error");
     QTest::newRow("no shops found") << QByteArray(R"({"taobaoke_shops_get_response":{"total_results":0}})")
                                     << QStringLiteral("没有找到符合条件的店铺。");
     QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << unreadable;
@@ -188,7 +201,13 @@ void TestResultsPage::saysWhyASearchFoundNothing_data()
     QTest::newRow("the tool turns the key away")
         << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
         << *run::OutcomeStatus(keyRefused, QString())
-        << QStringLiteral("搜索服务未能完成查询：Invalid app Key\n搜索服务不接受所设的应用密钥。设置应用密钥…");
+        << QStringLiteral(
+               "搜索服务未能完成查询：应用密钥无效。（Invalid app Key）\n搜索服务不接受所设的应用密钥。设置应用密钥…");
+    search::SearchOutcome keyMissing;
+    keyMissing.keyTrouble = search::KeyTrouble::NotSet;
+    QTest::newRow("no key set: that alone")
+        << QByteArray(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})")
+        << *run::OutcomeStatus(keyMissing, QString()) << QStringLiteral("尚未设置应用密钥。设置应用密钥…");
     QTest::newRow("a malformed host setting, shown as text")
         << QByteArray() << failed(FailureCause::BadHost, search::KeyTrouble::None, QStringLiteral("<b>x</b>:y"))
         << QStringLiteral(
@@ -318,6 +337,10 @@ void TestResultsPage::narrowsAndSortsTheList_data()
         << titles({"江南鞋店", "北京书店", "Apple 江南", "上海茶庄", "江南茶庄", "apple 小铺"});
     QTest::newRow("mall shops only") << QStringLiteral("toggle(4)") << QStringLiteral("显示 2 / 6 家店铺")
                                      << titles({"北京书店", "上海茶庄"});
+    QTest::newRow("numbers in names by their value")
+        << QStringLiteral("writebody(JSON.stringify({taobaoke_shops_get_response: {taobaoke_shops: {taobaoke_shop: "
+                          "[{shop_title: '119号'}, {shop_title: '11号'}, {shop_title: '2号'}]}}})); setSort('name')")
+        << QStringLiteral("共 3 家店铺") << titles({"2号", "11号", "119号"});
     QTest::newRow("filter, kind and sort together") << QStringLiteral("setFilter('茶'); toggle(3); setSort('name')")
                                                     << QStringLiteral("显示 1 / 6 家店铺") << titles({"江南茶庄"});
     QTest::newRow("a filter and a toggle that leave no row")

@@ -370,7 +370,8 @@ const Orders = {
     'credit-down': (a, b) => b.level - a.level || a.index - b.index,
     'credit-up': (a, b) => a.level - b.level || a.index - b.index,
     'name': (() => {
-        const collator = new Intl.Collator('zh-CN');
+        // Numbers inside names by their value: "11号" before "119号".
+        const collator = new Intl.Collator('zh-CN', { numeric: true });
         return (a, b) => collator.compare(a.title, b.title) || a.index - b.index;
     })(),
 };
@@ -511,6 +512,28 @@ function unreadable() {
     show('搜索结果', '无法读取搜索结果。', [], 0);
 }
 
+// The service's common errors, by their code, in words of the page's own.
+const ServiceErrors = {
+    7: '调用次数已达上限，请稍后再试。',
+    11: '应用权限不足。',
+    12: '用户权限不足。',
+    26: '缺少会话。',
+    27: '会话无效。',
+    28: '缺少应用密钥。',
+    29: '应用密钥无效。',
+};
+
+// The service's own Chinese words where it gives them; else the page's words for a common code, with the service's
+// English after them.
+function serviceErrorWords(failure) {
+    const own = fieldText(failure.sub_msg);
+    if (/[\u4e00-\u9fff]/.test(own))
+        return own;
+    const english = own || fieldText(failure.msg);
+    const known = ServiceErrors[Number.parseInt(fieldText(failure.code), 10)];
+    return known ? `${known}${english === '' ? '' : `（${english}）`}` : english;
+}
+
 function writebody(text) {
     // The window limits how long a page call may take; a large list takes longer to draw than that, and is no failure.
     // A console message reaches the window while this call still runs.
@@ -532,10 +555,7 @@ function writebody(text) {
         return;
     }
     if (result.error_response && typeof result.error_response === 'object') {
-        // The service's own Chinese words where it gives them.
-        const failure = result.error_response;
-        const words = fieldText(failure.sub_msg) || fieldText(failure.msg);
-        show('搜索结果', `搜索服务未能完成查询：${words}`, [], 0);
+        show('搜索结果', `搜索服务未能完成查询：${serviceErrorWords(result.error_response)}`, [], 0);
         return;
     }
     const response = result.taobaoke_shops_get_response;
@@ -640,7 +660,9 @@ function writestatus(status) {
         showNote(note);
         return;
     }
-    const sentence = FailureSentences[kind] ? FailureSentences[kind](status) : note.textContent;
+    // With no key set, the missing key says it all: the service's words about an invalid key would say it twice.
+    const keyMissing = kind === 'app-key' && status.keySet === false;
+    const sentence = FailureSentences[kind] ? FailureSentences[kind](status) : keyMissing ? '' : note.textContent;
     note.textContent = [sentence, settingsHint(status)].filter(text => text !== '').join('\n');
     if (status.settingsKey === 'AppKey')
         note.appendChild(settingsButton());
