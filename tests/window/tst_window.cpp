@@ -1010,7 +1010,8 @@ void TestWindow::searchesWhatTheKeywordBoxShows()
     QVERIFY(form);
     auto* keyword = form->findChild<QLineEdit*>(QStringLiteral("m_key"));
     keyword->setFocus();
-    QGuiApplication::clipboard()->setText(QStringLiteral("江南\r\n鞋\t包"));
+    // The pasted line's last line break goes; those inside become spaces, as a tab does.
+    QGuiApplication::clipboard()->setText(QStringLiteral("江南\r\n鞋\t包\r\n"));
     QTest::keyClick(keyword, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(keyword->text(), QStringLiteral("江南  鞋 包"));
     QSignalSpy runs(form, &TForm1::searchRunFinished);
