@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstring>
+
 namespace window {
 
 namespace {
@@ -44,6 +46,12 @@ SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSetting
     m_ui->m_apiHost->setText(current.search.apiHost);
     m_ui->m_keyPlace->setText(keyPlaceSentence(current));
     m_ui->m_problem->hide();
+    // The reason a host is refused comes and goes while it is typed: its line keeps its room, so the dialog stays.
+    m_ui->m_hostProblem->setText(QStringLiteral("端口"));
+    m_ui->m_hostProblem->setMinimumHeight(m_ui->m_hostProblem->sizeHint().height());
+    QSizePolicy keepsRoom = m_ui->m_hostProblem->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    m_ui->m_hostProblem->setSizePolicy(keepsRoom);
 
     connect(m_ui->m_showKey, &QPushButton::toggled, this, [this](bool shown) {
         m_ui->m_appKey->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
@@ -58,11 +66,30 @@ SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSetting
 
 SettingsDialog::~SettingsDialog() = default;
 
+QString SettingsDialog::HostSetting(const QString& typed)
+{
+    QString host = typed.trimmed();
+    if (host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        host.remove(0, int(std::strlen("http://")));
+    if (host.endsWith(u'/') && host.count(u'/') == 1)
+        host.chop(1);
+    return host;
+}
+
 QString SettingsDialog::HostProblem(const QString& apiHost)
 {
     if (apiHost.isEmpty() || http::ParseEndpoint(apiHost))
         return {};
+    if (apiHost.contains(QLatin1String("://")))
+        return QStringLiteral("只能经 http 访问搜索服务：请只填写主机和端口，不带“%1”。")
+            .arg(http::Printable(apiHost.section(QLatin1String("://"), 0, 0) + QStringLiteral("://")));
+    if (const auto slash = apiHost.indexOf(u'/'); slash >= 0)
+        return QStringLiteral("请只填写主机和端口，不带路径“%1”。").arg(http::Printable(apiHost.mid(slash)));
+    if (apiHost.count(u':') > 1)
+        return QStringLiteral("不支持 IPv6 地址：请填写主机名或 IPv4 地址。");
     const QString host = apiHost.section(u':', 0, 0);
+    if (host.isEmpty())
+        return QStringLiteral("请在端口前填写主机名或 IPv4 地址。");
     if (!http::ParseEndpoint(host))
         return QStringLiteral("“%1”不是主机名或 IPv4 地址。").arg(http::Printable(host));
     return QStringLiteral("端口须是 1 到 65535 之间的数字。");
@@ -70,7 +97,7 @@ QString SettingsDialog::HostProblem(const QString& apiHost)
 
 void SettingsDialog::checkHost()
 {
-    const QString problem = HostProblem(m_ui->m_apiHost->text().trimmed());
+    const QString problem = HostProblem(HostSetting(m_ui->m_apiHost->text()));
     m_ui->m_hostProblem->setText(problem);
     m_ui->m_hostProblem->setVisible(!problem.isEmpty());
     m_ui->m_buttons->button(QDialogButtonBox::Save)->setEnabled(problem.isEmpty());
@@ -88,7 +115,7 @@ void SettingsDialog::accept()
 {
     if (!m_ui->m_buttons->button(QDialogButtonBox::Save)->isEnabled())
         return;
-    const SettingsChoice choice{m_ui->m_appKey->text().trimmed().toUtf8(), m_ui->m_apiHost->text().trimmed()};
+    const SettingsChoice choice{m_ui->m_appKey->text().trimmed().toUtf8(), HostSetting(m_ui->m_apiHost->text())};
     // Storing may wait for the desktop to unlock its store; nothing is pressed twice meanwhile.
     setEnabled(false);
     const std::optional<QString> failure = m_save(choice);

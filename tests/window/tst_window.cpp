@@ -739,22 +739,38 @@ void TestWindow::settingsDialogChecksWhatIsTyped_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("empty: the built-in host") << QString() << QString();
-    QTest::newRow("address and port") << QStringLiteral("127.0.0.1:8080") << QString();
-    QTest::newRow("a name") << QStringLiteral("gw.api.example") << QString();
+    QTest::addColumn<QString>("kept"); // the setting saved, where the host is good
+    QTest::newRow("empty: the built-in host") << QString() << QString() << QString();
+    QTest::newRow("address and port") << QStringLiteral("127.0.0.1:8080") << QString()
+                                      << QStringLiteral("127.0.0.1:8080");
+    QTest::newRow("a name") << QStringLiteral("gw.api.example") << QString() << QStringLiteral("gw.api.example");
+    QTest::newRow("the stand-in's address as it prints it")
+        << QStringLiteral("http://127.0.0.1:18457/") << QString() << QStringLiteral("127.0.0.1:18457");
+    QTest::newRow("https is not spoken") << QStringLiteral("https://127.0.0.1:18457/")
+                                         << QStringLiteral(
+                                                "只能经 http 访问搜索服务：请只填写主机和端口，不带“https://”。")
+                                         << QString();
+    QTest::newRow("a path") << QStringLiteral("http://127.0.0.1:18457/apitools")
+                            << QStringLiteral("请只填写主机和端口，不带路径“/apitools”。") << QString();
+    QTest::newRow("an IPv6 address") << QStringLiteral("::1")
+                                     << QStringLiteral("不支持 IPv6 地址：请填写主机名或 IPv4 地址。") << QString();
+    QTest::newRow("a port without a host")
+        << QStringLiteral(":8080") << QStringLiteral("请在端口前填写主机名或 IPv4 地址。") << QString();
     QTest::newRow("a space in the name") << QStringLiteral("no host:8080")
-                                         << QStringLiteral("“no host”不是主机名或 IPv4 地址。");
+                                         << QStringLiteral("“no host”不是主机名或 IPv4 地址。") << QString();
     QTest::newRow("a number that resolvers read as an address")
-        << QStringLiteral("127.1") << QStringLiteral("“127.1”不是主机名或 IPv4 地址。");
-    QTest::newRow("port 0") << QStringLiteral("host:0") << QStringLiteral("端口须是 1 到 65535 之间的数字。");
+        << QStringLiteral("127.1") << QStringLiteral("“127.1”不是主机名或 IPv4 地址。") << QString();
+    QTest::newRow("port 0") << QStringLiteral("host:0") << QStringLiteral("端口须是 1 到 65535 之间的数字。")
+                            << QString();
     QTest::newRow("port too large") << QStringLiteral("host:65536")
-                                    << QStringLiteral("端口须是 1 到 65535 之间的数字。");
+                                    << QStringLiteral("端口须是 1 到 65535 之间的数字。") << QString();
 }
 
 void TestWindow::settingsDialogChecksWhatIsTyped()
 {
     QFETCH(QString, host);
     QFETCH(QString, problem);
+    QFETCH(QString, kept);
     QList<window::SettingsChoice> saved;
     std::optional<QString> failure = QStringLiteral("磁盘已满。");
     settings::AppSettings current;
@@ -778,7 +794,12 @@ void TestWindow::settingsDialogChecksWhatIsTyped()
     QCOMPARE(key->echoMode(), QLineEdit::Normal);
     QCOMPARE(apiHost->text(), QStringLiteral("127.0.0.1:1"));
 
+    // The reason's line keeps its room: the dialog does not grow and shrink while a host is typed.
+    QTRY_COMPARE(dialog.height(), dialog.heightForWidth(dialog.width()));
+    const int height = dialog.height();
     apiHost->setText(host);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.height(), height);
     QCOMPARE(hostProblem->isVisible(), !problem.isEmpty());
     QCOMPARE(hostProblem->text(), problem);
     QCOMPARE(save->isEnabled(), problem.isEmpty());
@@ -795,7 +816,7 @@ void TestWindow::settingsDialogChecksWhatIsTyped()
     }
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.first().appKey, QByteArray("%E4%B8%AD"));
-    QCOMPARE(saved.first().apiHost, host);
+    QCOMPARE(saved.first().apiHost, kept);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("m_problem"))->text(), QStringLiteral("磁盘已满。"));
     QCOMPARE(key->text(), QStringLiteral(" %E4%B8%AD "));
