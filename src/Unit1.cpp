@@ -325,7 +325,8 @@ void TForm1::openSettings()
 // The next search uses what is saved, without a restart.
 std::optional<QString> TForm1::saveSettings(const window::SettingsChoice& choice)
 {
-    if (choice.apiHost != m_settings.search.apiHost && !settings::SaveApiHost(m_settings, choice.apiHost))
+    const bool hostChanged = choice.apiHost != m_settings.search.apiHost;
+    if (hostChanged && !settings::SaveApiHost(m_settings, choice.apiHost))
         return QStringLiteral("未能保存：无法写入设置文件 %1。").arg(settings::UserSettingsFile());
     QString notice;
     if (!choice.appKey.isEmpty()) {
@@ -336,8 +337,12 @@ std::optional<QString> TForm1::saveSettings(const window::SettingsChoice& choice
         notice = whereTheKeyIs(saved);
     }
     useSettings(m_settings);
+    // Where the key now lives is said over the page, as a message: a search may replace what the page shows.
     if (!notice.isEmpty())
-        tellThePage(run::NoticeStatus(notice));
+        tellThePage(run::MessageStatus(notice));
+    // The page's failure may be the old key's or host's doing: the search runs again, with the inputs as they stand.
+    if ((hostChanged || !choice.appKey.isEmpty()) && m_runner.pageShowsFailure())
+        m_runner.search();
     return std::nullopt;
 }
 

@@ -109,6 +109,7 @@ void SearchRunner::fetched(quint64 run, const search::SearchOutcome& outcome)
     m_searchingDelay.stop();
     m_phase = Phase::CallingPage;
     m_status = OutcomeStatus(outcome, m_settingsLocation);
+    m_pageShowsFailure = m_status.has_value();
     m_pageTimeout.start();
     m_hooks.writeBody(outcome.text, [self = QPointer(this), run](bool ok) {
         // Carried on from an event of our own: a run never goes on inside the page's callback.

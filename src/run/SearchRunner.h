@@ -44,6 +44,8 @@ public:
     ~SearchRunner() override;
 
     bool isRunning() const { return m_phase != Phase::Idle; }
+    // The page shows why the last search that reached it found nothing (a cancelled one leaves it so).
+    bool pageShowsFailure() const { return m_pageShowsFailure; }
     void setPageCallTimeout(std::chrono::milliseconds timeout) { m_pageTimeout.setInterval(timeout); }
 
     // The search button or Enter: a run under way is given up, and a new one starts with the inputs as they are.
@@ -82,6 +84,7 @@ private:
     std::stop_source m_stop;
     std::optional<QJsonObject> m_status; // told to the page once writebody has taken the text
     bool m_triggered = false;
+    bool m_pageShowsFailure = false;
     QTimer m_searchingDelay;
     QTimer m_pageTimeout;
 };

@@ -872,18 +872,22 @@ void TestWindow::savesTheKeyFromTheSettingsDialog()
     QVERIFY2(place.contains(store ? QStringLiteral("密钥库") : settingsFile()), qPrintable(place));
     auto* keyField = dialog->findChild<QLineEdit*>(QStringLiteral("m_appKey"));
     QTRY_COMPARE(QApplication::focusWidget(), keyField);
+    const auto before = m_server->requests().size();
     QTest::keyClicks(keyField, QString::fromLatin1(key));
     QTest::keyClick(keyField, Qt::Key_Return);
     QTRY_VERIFY(!form->findChild<window::SettingsDialog*>());
-    QTRY_VERIFY(note().toString().contains(store ? QStringLiteral("应用密钥已保存在桌面的密钥库中。")
-                                                 : QStringLiteral("应用密钥已保存在设置文件")));
+    const auto message = [&] {
+        return RunPageScript(*page, QStringLiteral("document.getElementById('message').textContent")).toString();
+    };
+    QTRY_VERIFY2(message().contains(store ? QStringLiteral("应用密钥已保存在桌面的密钥库中。")
+                                          : QStringLiteral("应用密钥已保存在设置文件")),
+                 qPrintable(message()));
 
-    // The next search carries the new key, without a restart.
-    const auto before = m_server->requests().size();
-    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    // The page showed that no key was set: the search runs again by itself, with the new key, without a restart.
     QTRY_COMPARE(runs.size(), 2);
     QCOMPARE(m_server->requests().size(), before + 1);
     QVERIFY(m_server->requests().last().head.contains("app_key=" + key + "&"));
+    QVERIFY2(!note().toString().contains(QStringLiteral("尚未设置应用密钥")), qPrintable(note().toString()));
 
     const QSettings file(settingsFile(), QSettings::IniFormat);
     QCOMPARE(file.value(QStringLiteral("AppKey")).toString().toLatin1(), store ? QByteArray() : key);
