@@ -64,6 +64,8 @@ private slots:
     void readsOddShops();
     void movesThroughTheListWithKeys_data();
     void movesThroughTheListWithKeys();
+    void bringsTheToolsIntoView_data();
+    void bringsTheToolsIntoView();
     void offersARowsActionsInItsMenu();
     void staysSteadyUnderThePointer();
 
@@ -593,6 +595,43 @@ void TestResultsPage::movesThroughTheListWithKeys()
     }
     // Each key is handled before the next script runs: the page answers in order.
     QTRY_COMPARE(RunPageScript(*m_view.page(), FocusPlace).toString(), place);
+}
+
+void TestResultsPage::bringsTheToolsIntoView_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // 0: the focus moved to the sort box
+    QTest::addColumn<QString>("focused"); // the focused element's id, or "row" for a row
+    QTest::newRow("Ctrl+F") << QList<int>{Qt::Key_F} << QStringLiteral("filter");
+    QTest::newRow("Home shows the top of the list with its tools")
+        << QList<int>{Qt::Key_End, Qt::Key_Home} << QStringLiteral("row");
+    // As Tab would bring it there from the page's start.
+    QTest::newRow("the focus on the sort box") << QList<int>{0} << QStringLiteral("sort");
+}
+
+void TestResultsPage::bringsTheToolsIntoView()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focused);
+    show(manyShops(1000));
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    // The list scrolled by a little: the tools' row lies under the sticky head, still inside the view.
+    RunPageScript(*m_view.page(), QStringLiteral("moveTo(0); scrollTo(0, document.getElementById('tools').offsetTop)"));
+    for (const int key : keys) {
+        if (key == 0)
+            RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('sort').focus()"));
+        else
+            QTest::keyClick(m_view.focusProxy(), Qt::Key(key), key == Qt::Key_F ? Qt::ControlModifier : Qt::NoModifier);
+    }
+    // The tools' row stands whole between the sticky head and the foot of the view.
+    const QString toolsInView = QStringLiteral(R"((() => {
+        const tools = document.getElementById('tools').getBoundingClientRect();
+        const head = document.getElementById('head').getBoundingClientRect();
+        const active = document.activeElement;
+        const where = active.classList.contains('shop') ? 'row' : active.closest('[id]')?.id;
+        return where + (tools.top >= head.bottom && tools.bottom <= innerHeight ? ' in view' : ' hidden');
+    })())");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), toolsInView).toString(), focused + QStringLiteral(" in view"));
 }
 
 void TestResultsPage::offersARowsActionsInItsMenu()

@@ -253,7 +253,10 @@ function listKey(event) {
     const moves = {
         ArrowDown: () => moveTo(view.current + 1),
         ArrowUp: () => moveTo(view.current - 1),
-        Home: () => moveTo(0),
+        Home: () => {
+            moveTo(0);
+            showTools(); // the top of the list is the top of the page, its tools with it
+        },
         End: () => moveTo(view.shown.length - 1),
         PageDown: () => moveTo(view.current + rowsPerPage()),
         PageUp: () => moveTo(view.current - rowsPerPage()),
@@ -673,6 +676,9 @@ function writestatus(status) {
 
 document.addEventListener('DOMContentLoaded', () => {
     const filter = document.getElementById('filter');
+    // However the tools or the kind toggles take the focus (Ctrl+F, Tab), they are not left under the sticky head.
+    document.getElementById('tools').addEventListener('focusin', showTools);
+    document.getElementById('kinds').addEventListener('focusin', showTools);
     filter.addEventListener('input', () => {
         view.filter = filter.value.trim().toLowerCase();
         applyView();
@@ -727,12 +733,19 @@ document.addEventListener('DOMContentLoaded', () => {
     window.addEventListener('resize', redraw);
 });
 
-// Ctrl+F, from the page or from the window.
+// Scrolls back as far as needed for the tools' row (the filter, the sort, export) to stand below the sticky head.
+function showTools() {
+    const top = Math.max(0, document.getElementById('tools').offsetTop - headHeight());
+    if (window.scrollY > top)
+        window.scrollTo(0, top);
+}
+
+// Ctrl+F, from the page or from the window: the filter box, in view.
 function focusFilter() {
     const filter = document.getElementById('filter');
     if (filter.offsetParent === null)
         return false;
-    filter.focus();
+    filter.focus({ preventScroll: true });
     filter.select();
     return true;
 }
