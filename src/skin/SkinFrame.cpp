@@ -31,11 +31,14 @@ SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
     connect(m_minimizeButton, &QAbstractButton::clicked, window, &QWidget::showMinimized);
     connect(m_closeButton, &QAbstractButton::clicked, window, &QWidget::close);
     connect(m_menuButton, &QAbstractButton::clicked, this, &SkinFrame::popupMenu);
-    // Alt+Space opens the window menu, as the desktop's own frames do.
+    // Alt+Space opens the window menu, as the desktop's own frames do, its first item ready for Enter.
     auto* openMenu = new QAction(this);
     openMenu->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Space));
     window->addAction(openMenu);
-    connect(openMenu, &QAction::triggered, this, &SkinFrame::popupMenu);
+    connect(openMenu, &QAction::triggered, this, [this] {
+        popupMenu();
+        m_menu->setActiveAction(m_menu->actions().value(0));
+    });
 
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(window->rect());

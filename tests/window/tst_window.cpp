@@ -692,7 +692,15 @@ void TestWindow::captionMovesMinimisesAndCloses()
     form->showNormal();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    // Alt+Space opens the window menu from any control, as the desktop's own frames do.
+    // Alt+Space opens the window menu from any control, as the desktop's own frames do, and Enter takes its first
+    // item.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::AltModifier);
+    QTRY_VERIFY(frame->windowMenu()->isVisible());
+    QTest::keyClick(frame->windowMenu(), Qt::Key_Return);
+    window::SettingsDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = form->findChild<window::SettingsDialog*>()) && dialog->isVisible());
+    dialog->reject();
+    QTRY_VERIFY(!form->findChild<window::SettingsDialog*>());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::AltModifier);
     QTRY_VERIFY(frame->windowMenu()->isVisible());
     QTest::keyClick(frame->windowMenu(), Qt::Key_Escape);
