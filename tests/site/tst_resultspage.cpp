@@ -664,6 +664,26 @@ void TestResultsPage::offersARowsActionsInItsMenu()
 void TestResultsPage::staysSteadyUnderThePointer()
 {
     show(manyShops(100));
+    // The row under the pointer looks apart from the keyboard's current row (the first), and from the others.
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    RunPageScript(*m_view.page(), QStringLiteral("moveTo(0)"));
+    const QVariantList third = QJsonDocument::fromJson(RunPageScript(*m_view.page(), QStringLiteral(R"((() => {
+        const box = document.querySelector('#shops > li:nth-child(3)').getBoundingClientRect();
+        return JSON.stringify([Math.round(box.left + 20), Math.round(box.top + box.height / 2)]);
+    })())"))
+                                                           .toString()
+                                                           .toUtf8())
+                                   .array()
+                                   .toVariantList();
+    QCOMPARE(third.size(), 2);
+    QTest::mouseMove(m_view.focusProxy(), QPoint(third.at(0).toInt(), third.at(1).toInt()));
+    const QString looks = QStringLiteral(R"((() => {
+        const face = n => getComputedStyle(document.querySelector(`#shops > li:nth-child(${n})`)).backgroundColor;
+        const hovered = document.querySelector('#shops > li:nth-child(3)').matches(':hover');
+        return hovered && new Set([face(1), face(3), face(5)]).size === 3;
+    })())");
+    QTRY_VERIFY(RunPageScript(*m_view.page(), looks).toBool());
     // Scrolled, the count line lies over the rows, and a point on it is the count line, not a shop.
     const QString hit = QStringLiteral(R"((function (scroll) {
         window.scrollTo(0, scroll);
