@@ -337,6 +337,9 @@ std::optional<QString> TForm1::saveSettings(const window::SettingsChoice& choice
         notice = whereTheKeyIs(saved);
     }
     useSettings(m_settings);
+    // The warning about a key file that others can read goes with its cause.
+    if (m_keyFileWarned && !m_settings.keyFileOpen())
+        tellThePage(run::NoticeStatus(QString()));
     // Where the key now lives is said over the page, as a message: a search may replace what the page shows.
     if (!notice.isEmpty())
         tellThePage(run::MessageStatus(notice));

@@ -21,6 +21,7 @@ const QString ShownState = QStringLiteral(R"((function () {
     return JSON.stringify({
         summary: document.getElementById('summary').textContent,
         note: document.getElementById('note').hidden ? '' : document.getElementById('note').textContent,
+        notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
         none: !document.getElementById('none').hidden,
         titles: rows.map(row => row.querySelector('.title').textContent),
         links: rows.map(row => row.querySelector('a.title') ? row.querySelector('a.title').href : ''),
@@ -49,6 +50,7 @@ private slots:
     void showsPlainLines();
     void saysWhyASearchFoundNothing_data();
     void saysWhyASearchFoundNothing();
+    void laysNoticesOverThePage();
     void showsASearchUnderWayAndItsCancelling();
     void reachesItsOwnBadgePictures();
     void narrowsAndSortsTheList_data();
@@ -214,9 +216,6 @@ void TestResultsPage::saysWhyASearchFoundNothing_data()
         << QByteArray() << failed(FailureCause::BadHost, search::KeyTrouble::None, QStringLiteral("<b>x</b>:y"))
         << QStringLiteral(
                "设置 ApiHost 的值“<b>x</b>:y”不是“主机”或“主机:端口”。\n请改正设置文件 /h/q.conf 中的 ApiHost。");
-    QTest::newRow("a notice under what is shown, as text")
-        << shopsJson("", "0") << run::NoticeStatus(QStringLiteral("<b>文件</b> 其他用户也能读取"))
-        << QStringLiteral("没有找到符合条件的店铺。\n<b>文件</b> 其他用户也能读取");
 }
 
 void TestResultsPage::saysWhyASearchFoundNothing()
@@ -552,6 +551,26 @@ QByteArray manyShops(int count)
 }
 
 } // namespace
+
+void TestResultsPage::laysNoticesOverThePage()
+{
+    show(manyShops(100));
+    const QString listTop = QStringLiteral("Math.round(document.getElementById('shops').getBoundingClientRect().top)");
+    const int before = RunPageScript(*m_view.page(), listTop).toInt();
+    bridge::CallWriteStatus(*m_view.page(), run::NoticeStatus(QStringLiteral("<b>文件</b> 其他用户也能读取")));
+    const auto shown = [&] {
+        return QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
+    };
+    // Shown as text, over the page: the list does not move.
+    QTRY_COMPARE(shown().value(QLatin1String("notice")).toString(), QStringLiteral("<b>文件</b> 其他用户也能读取"));
+    QCOMPARE(RunPageScript(*m_view.page(), listTop).toInt(), before);
+    QCOMPARE(shown().value(QLatin1String("note")).toString(), QString());
+    // It stays through a new search, and goes when its cause does.
+    show(manyShops(3));
+    QCOMPARE(shown().value(QLatin1String("notice")).toString(), QStringLiteral("<b>文件</b> 其他用户也能读取"));
+    bridge::CallWriteStatus(*m_view.page(), run::NoticeStatus(QString()));
+    QTRY_COMPARE(shown().value(QLatin1String("notice")).toString(), QString());
+}
 
 void TestResultsPage::movesThroughTheListWithKeys_data()
 {

@@ -620,6 +620,14 @@ function showNote(note) {
     note.hidden = note.textContent === '';
 }
 
+// Over the page's foot, moving nothing; the rows scroll clear of it. An empty text takes it away.
+function showNotice(text) {
+    const notice = document.getElementById('notice');
+    notice.textContent = text;
+    notice.hidden = text === '';
+    document.body.style.paddingBottom = text === '' ? '' : `${notice.offsetHeight + 24}px`;
+}
+
 // The search the list answers: its keyword, its credit range in words, and whether it is for mall shops only.
 function queryLine(status) {
     const keyword = fieldText(status.keyword);
@@ -658,9 +666,7 @@ function writestatus(status) {
         say(exportLine(status));
         return;
     case 'notice':
-        // Said under what is shown, which stays.
-        note.append(note.textContent === '' ? '' : '\n', fieldText(status.text));
-        showNote(note);
+        showNotice(fieldText(status.text));
         return;
     }
     // With no key set, the missing key says it all: the service's words about an invalid key would say it twice.
