@@ -250,13 +250,16 @@ void TForm1::m_webDownloadRequested(QWebEngineDownloadRequest* download)
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
     const QString name = window::SuggestedCsvName(m_shownKeyword, QDate::currentDate());
-    const QString path = window::AskSaveCsvPath(this, QDir(folder).filePath(name));
+    const QString path = window::CsvPath(window::AskSaveCsvPath(this, QDir(folder).filePath(name)));
     if (path.isEmpty()) {
         download->cancel();
         return;
     }
     const QFileInfo target(path);
-    if (const QString problem = window::FolderProblem(target.absolutePath()); !problem.isEmpty()) {
+    QString problem = window::FileNameProblem(target.fileName());
+    if (problem.isEmpty())
+        problem = window::FolderProblem(target.absolutePath());
+    if (!problem.isEmpty()) {
         download->cancel();
         tellThePage(run::NotExportedStatus(problem));
         return;

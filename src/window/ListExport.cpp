@@ -20,6 +20,20 @@ QString SuggestedCsvName(const QString& keyword, QDate day)
     return prefix + name + suffix;
 }
 
+QString CsvPath(const QString& chosen)
+{
+    if (chosen.isEmpty() || chosen.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return chosen;
+    return chosen + QStringLiteral(".csv");
+}
+
+QString FileNameProblem(const QString& name)
+{
+    if (name.contains(u'"'))
+        return QStringLiteral("文件名 %1 中不能有英文双引号").arg(name);
+    return {};
+}
+
 QString FolderProblem(const QString& folder)
 {
     const QString shown = QDir::toNativeSeparators(folder);

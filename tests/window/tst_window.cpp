@@ -629,6 +629,23 @@ void TestWindow::savesTheListAsCsv()
     QTRY_COMPARE(RunPageScript(*page, message).toString(),
                  QStringLiteral("未能导出：无法建立文件夹 %1。")
                      .arg(QDir::toNativeSeparators(saved + QStringLiteral("/under-a-file"))));
+    // A name typed without ".csv" gets it; a name with double quotes is refused with the reason.
+    window::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("江南")); });
+    RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
+    QTRY_VERIFY(QFile(folder.filePath(QStringLiteral("江南.csv"))).size() > 0);
+    window::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("a\"b\".csv")); });
+    RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
+    QTRY_COMPARE(RunPageScript(*page, message).toString(),
+                 QStringLiteral("未能导出：文件名 a\"b\".csv 中不能有英文双引号。"));
+    // With no row shown, there is nothing to save, and no dialog asks where.
+    window::SetSaveFileHook([&](const QString&) -> QString {
+        QTest::qFail("no file dialog for an empty list", __FILE__, __LINE__);
+        return {};
+    });
+    RunPageScript(*page,
+                  QStringLiteral("const f = document.getElementById('filter'); f.value = 'zzz';"
+                                 "f.dispatchEvent(new Event('input')); document.getElementById('export').click()"));
+    QTRY_COMPARE(RunPageScript(*page, message).toString(), QStringLiteral("没有可导出的店铺。"));
     window::SetSaveFileHook({});
 
     QVERIFY2(QFileInfo(suggested).fileName().startsWith(QStringLiteral("淘宝店铺-江南_鞋-")), qPrintable(suggested));

@@ -475,14 +475,22 @@ function csvText() {
 // The window asks where to save, names the file after the search, and says how the saving ended.
 let exportedCount = 0;
 function exportCsv() {
+    if (view.shown.length === 0) {
+        say('没有可导出的店铺。');
+        return;
+    }
     exportedCount = view.shown.length;
-    const link = element('a');
-    link.href = URL.createObjectURL(new Blob([csvText()], { type: 'text/csv;charset=utf-8' }));
-    link.download = 'shops.csv';
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    // A long list takes a moment to write: the page says so, and is drawn saying it, before it starts.
+    say('正在准备 CSV……');
+    requestAnimationFrame(() => setTimeout(() => {
+        const link = element('a');
+        link.href = URL.createObjectURL(new Blob([csvText()], { type: 'text/csv;charset=utf-8' }));
+        link.download = 'shops.csv';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }));
 }
 
 // --- What the window calls -----------------------------------------------------------------------------------
