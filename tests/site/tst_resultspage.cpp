@@ -27,6 +27,7 @@ const QString ShownState = QStringLiteral(R"((function () {
         links: rows.map(row => row.querySelector('a.title') ? row.querySelector('a.title').href : ''),
         badges: rows.map(row => row.querySelector('.badge').className),
         malls: rows.map(row => row.querySelector('.mall') !== null),
+        spoken: rows.map(row => row.getAttribute('aria-label')),
         images: document.images.length,
         scriptRan: window.hostileScriptRan === true
     });
@@ -115,6 +116,10 @@ void TestResultsPage::showsShops()
              (QStringList{QStringLiteral("badge kind3 count5"), QStringLiteral("badge kind0 count1"),
                           QStringLiteral("badge kind1 count2"), QStringLiteral("badge")}));
     QCOMPARE(shown.value(QLatin1String("malls")).toVariant().toList(), (QVariantList{true, false, false, false}));
+    QCOMPARE(shown.value(QLatin1String("spoken")).toVariant().toStringList(),
+             (QStringList{QStringLiteral("江南旗舰店，5个金冠，商城"), QStringLiteral("小铺，1个红心"),
+                          QStringLiteral("<img src=x onerror=\"window.hostileScriptRan=true\">，2个蓝钻"),
+                          QStringLiteral("无等级")}));
     QCOMPARE(shown.value(QLatin1String("images")).toInt(), 0);
     // An image of the same broken address fails after any the list could have made: once it has, a handler in a
     // title would have run.

@@ -150,6 +150,8 @@ function shopRow(shop, position) {
     row.setAttribute('aria-posinset', String(position + 1));
     row.appendChild(badge(shop.level));
     const title = shop.title || NoName;
+    // A screen reader hears the row once, as name, credit and mall; its buttons say their own names when reached.
+    row.setAttribute('aria-label', [title, levelWords(shop.level), shop.mall ? '商城' : ''].filter(Boolean).join('，'));
     let name;
     if (shop.address) {
         name = element('a', 'title', title);
