@@ -9,7 +9,7 @@ import pyatspi
 from gi.repository import GLib
 
 WANTED = (
-    ["push button: 窗口菜单", "push button: 最小化", "push button: 关闭", "check box: 淘宝商城卖家",
+    ["frame: Quendrix V1.0版", "push button: 窗口菜单", "push button: 最小化", "push button: 关闭", "check box: 淘宝商城卖家",
      "push button: 搜索", "text: 关键字", "combo box: 最低信用", "combo box: 最高信用"]
     + [f"list item: {count}个{kind}" for kind in ("红心", "蓝钻", "蓝冠", "金冠") for count in range(1, 6)]
     + ["text: 筛选", "combo box: 排序", "push button: 导出 CSV", "image: 5个红心", "push button: 金冠：60 家",

@@ -4,9 +4,11 @@
 
 #include "window/MessageBoxes.h"
 
+#include <QAccessibleWidget>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QWidget>
 
 #include <exception>
 
@@ -15,6 +17,19 @@
 #endif
 
 namespace window {
+namespace {
+
+// The one window is a plain widget without the desktop's frame, which Qt would show a screen reader as a filler:
+// it is a window, named by its title.
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (className == QLatin1String("TForm1") && widget && widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
 
 const QString Application::Title = QStringLiteral("Quendrix V" QUENDRIX_TITLE_VERSION "版");
 
@@ -32,6 +47,7 @@ Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("quendrix"));
+    QAccessible::installFactory(mainWindowAccessible);
     setApplicationDisplayName(Title);
     setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));
     setDesktopFileName(QStringLiteral("org.quendrix.Quendrix"));
