@@ -320,20 +320,43 @@ void TForm1::openSettings()
     if (findChild<window::SettingsDialog*>())
         return;
     auto* dialog = new window::SettingsDialog(
-        m_settings, [this](const window::SettingsChoice& choice) { return saveSettings(choice); }, this);
+        m_settings,
+        [this](const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done) {
+            saveSettings(choice, std::move(done));
+        },
+        this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
-// The next search uses what is saved, without a restart.
-std::optional<QString> TForm1::saveSettings(const window::SettingsChoice& choice)
+// The next search uses what is saved, without a restart. The window goes on while the secret store is waited for.
+void TForm1::saveSettings(const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done)
 {
     const bool hostChanged = choice.apiHost != m_settings.search.apiHost;
-    if (hostChanged && !settings::SaveApiHost(m_settings, choice.apiHost))
-        return QStringLiteral("未能保存：无法写入设置文件 %1。").arg(settings::UserSettingsFile());
+    if (hostChanged && !settings::SaveApiHost(m_settings, choice.apiHost)) {
+        done(QStringLiteral("未能保存：无法写入设置文件 %1。").arg(settings::UserSettingsFile()));
+        return;
+    }
+    if (choice.appKey.isEmpty() || choice.keyToFile || !m_settings.storeAnswers) {
+        done(keepKey(choice, std::nullopt, hostChanged));
+        return;
+    }
+    settings::StoreKeyLater(choice.appKey,
+                            [form = QPointer(this), choice, hostChanged, done](settings::StoreAnswer stored) {
+                                // The key may have gone to the file meanwhile, at the person's word: the store's late
+                                // answer is kept too.
+                                if (form)
+                                    done(form->keepKey(choice, stored, hostChanged));
+                            });
+}
+
+// Keeps the key where it now lives (the store's answer, or the file) and uses the settings from here on.
+std::optional<QString> TForm1::keepKey(const window::SettingsChoice& choice,
+                                       const std::optional<settings::StoreAnswer>& stored, bool hostChanged)
+{
     QString notice;
     if (!choice.appKey.isEmpty()) {
-        const settings::SavedKey saved = settings::SaveKey(m_settings, choice.appKey);
+        const settings::SavedKey saved = settings::SaveKeyAfterStore(m_settings, choice.appKey, stored);
         if (saved.place == settings::KeyPlace::Nowhere)
             return QStringLiteral("未能保存应用密钥：没有可用的密钥库，也无法写入设置文件 %1。")
                 .arg(settings::UserSettingsFile());

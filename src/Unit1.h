@@ -69,7 +69,9 @@ private:
     void wireControls();
     void fillCreditSelectors();
     void addSettingsToTheMenu();
-    std::optional<QString> saveSettings(const window::SettingsChoice& choice);
+    void saveSettings(const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done);
+    std::optional<QString> keepKey(const window::SettingsChoice& choice,
+                                   const std::optional<settings::StoreAnswer>& stored, bool hostChanged);
     void tellThePage(const QJsonObject& status);
     void warnAboutAnOpenKeyFile();
 

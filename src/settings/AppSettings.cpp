@@ -21,9 +21,8 @@ bool removeKeyFromUserFile()
 
 // The store keeps the key, and a copy left in the user's file goes: it would still be read where the store is away.
 // A store that refuses counts as none from now on.
-SavedKey saveInStore(AppSettings& settings, const QByteArray& key)
+SavedKey keptInStore(AppSettings& settings, const StoreAnswer& stored)
 {
-    const StoreAnswer stored = StoreKey(key);
     if (stored.kind != StoreAnswer::Kind::Done) {
         settings.storeAnswers = false;
         settings.storeTrouble = stored.reason;
@@ -67,7 +66,12 @@ AppSettings LoadSettings()
 
 SavedKey SaveKey(AppSettings& settings, const QByteArray& key)
 {
-    SavedKey saved = settings.storeAnswers ? saveInStore(settings, key) : SavedKey{};
+    return SaveKeyAfterStore(settings, key, settings.storeAnswers ? std::optional(StoreKey(key)) : std::nullopt);
+}
+
+SavedKey SaveKeyAfterStore(AppSettings& settings, const QByteArray& key, const std::optional<StoreAnswer>& stored)
+{
+    SavedKey saved = stored ? keptInStore(settings, *stored) : SavedKey{};
     if (saved.place == KeyPlace::Nowhere && WriteUserSettings({SettingChange{AppKeyName, QString::fromUtf8(key)}}))
         saved = {KeyPlace::File, UserSettingsFile()};
     if (saved.place != KeyPlace::Nowhere) {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "search/SearchSettings.h"
+#include "settings/SecretStore.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace settings {
 
@@ -39,8 +42,11 @@ struct SavedKey
 };
 
 // Keeps the key in the secret store where one answers, and then takes it out of the user's file; else (no store,
-// or the store refused it) in the user's file, owner only. Updates `settings` to match.
+// or the store refused it) in the user's file, owner only. Updates `settings` to match. Waits for the store.
 SavedKey SaveKey(AppSettings& settings, const QByteArray& key);
+// The rest of SaveKey once the store has given its answer to StoreKey (none asked: the key goes to the file), for a
+// caller that waits for the store elsewhere.
+SavedKey SaveKeyAfterStore(AppSettings& settings, const QByteArray& key, const std::optional<StoreAnswer>& stored);
 
 // Writes the host into the user's file; an empty one removes the setting. False when the file cannot be written.
 bool SaveApiHost(AppSettings& settings, const QString& apiHost);

@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QPluginLoader>
 
+#include <QTimer>
+
 #include <optional>
+#include <variant>
 
 namespace settings {
 namespace {
@@ -52,17 +55,26 @@ std::optional<StoreAnswer> untrustedPlugin()
         QStringLiteral("the secret store's plugin is not loaded: other accounts can change %1").arg(changeable)};
 }
 
-template <typename Question> StoreAnswer ask(Question question)
+// The store's plugin, or why there is none to ask.
+std::variant<StoreBackend*, StoreAnswer> backend()
 {
     if (auto answer = unreachable())
         return *answer;
     if (auto answer = untrustedPlugin())
         return *answer;
     if (auto* store = qobject_cast<StoreBackend*>(plugin().instance()))
-        return question(*store);
-    return {StoreAnswer::Kind::NoStore,
-            {},
-            QStringLiteral("the secret store's plugin cannot be loaded: %1").arg(plugin().errorString())};
+        return store;
+    return StoreAnswer{StoreAnswer::Kind::NoStore,
+                       {},
+                       QStringLiteral("the secret store's plugin cannot be loaded: %1").arg(plugin().errorString())};
+}
+
+template <typename Question> StoreAnswer ask(Question question)
+{
+    auto found = backend();
+    if (auto* answer = std::get_if<StoreAnswer>(&found))
+        return *answer;
+    return question(*std::get<StoreBackend*>(found));
 }
 
 } // namespace
@@ -80,6 +92,17 @@ StoreAnswer StoreKey(const QByteArray& key, std::chrono::milliseconds limit)
 StoreAnswer ForgetStoredKey(std::chrono::milliseconds limit)
 {
     return ask([&](StoreBackend& store) { return store.forget(limit); });
+}
+
+void StoreKeyLater(const QByteArray& key, std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit)
+{
+    auto found = backend();
+    if (auto* answer = std::get_if<StoreAnswer>(&found)) {
+        // Still from the event loop, as a store's answer would come.
+        QTimer::singleShot(0, qApp, [answer = *answer, answered = std::move(answered)] { answered(answer); });
+        return;
+    }
+    std::get<StoreBackend*>(found)->storeLater(key, limit, std::move(answered));
 }
 
 } // namespace settings

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace settings {
 
@@ -31,9 +32,13 @@ struct StoreAnswer
     bool storeAnswered() const { return kind != Kind::NoStore; }
 };
 
-// Each waits for the store's answer in an event loop of its own, at most `limit`; call them on the main thread.
+// Each waits for the store's answer in an event loop of its own, at most `limit`; call them on the main thread
+// (the store's jobs belong to it).
 StoreAnswer ReadStoredKey(std::chrono::milliseconds limit = StoreReadLimit);
 StoreAnswer StoreKey(const QByteArray& key, std::chrono::milliseconds limit = StoreWriteLimit);
 StoreAnswer ForgetStoredKey(std::chrono::milliseconds limit = StoreWriteLimit);
+// As StoreKey, without waiting: `answered` comes from the main thread's event loop, at the latest at `limit`.
+void StoreKeyLater(const QByteArray& key, std::function<void(StoreAnswer)> answered,
+                   std::chrono::milliseconds limit = StoreWriteLimit);
 
 } // namespace settings

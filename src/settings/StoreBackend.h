@@ -4,6 +4,8 @@
 
 #include <QtPlugin>
 
+#include <functional>
+
 namespace settings {
 
 // The secret store's plugin: the store's library and the bus it speaks over are loaded only when a store is asked,
@@ -16,9 +18,13 @@ public:
     virtual StoreAnswer read(std::chrono::milliseconds limit) = 0;
     virtual StoreAnswer store(const QByteArray& key, std::chrono::milliseconds limit) = 0;
     virtual StoreAnswer forget(std::chrono::milliseconds limit) = 0;
+    // Starts storing the key and returns at once; `answered` comes once, from the event loop, at the latest at
+    // `limit`.
+    virtual void storeLater(const QByteArray& key, std::chrono::milliseconds limit,
+                            std::function<void(StoreAnswer)> answered) = 0;
 };
 
 } // namespace settings
 
-#define QUENDRIX_STORE_BACKEND_IID "org.quendrix.Quendrix.StoreBackend/1"
+#define QUENDRIX_STORE_BACKEND_IID "org.quendrix.Quendrix.StoreBackend/2"
 Q_DECLARE_INTERFACE(settings::StoreBackend, QUENDRIX_STORE_BACKEND_IID)

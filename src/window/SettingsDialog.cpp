@@ -5,6 +5,7 @@
 #include "http/Endpoint.h"
 #include "settings/SettingsFile.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -28,6 +29,7 @@ SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSetting
     : QDialog(parent)
     , m_ui(new Ui::SettingsDialog)
     , m_save(std::move(save))
+    , m_storeAnswers(current.storeAnswers)
 {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -38,6 +40,10 @@ SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSetting
     cancelButton->setText(QStringLiteral("取消"));
     cancelButton->setAccessibleName(QStringLiteral("取消"));
     saveButton->setDefault(true);
+    m_toFile = m_ui->m_buttons->addButton(QStringLiteral("改存到设置文件"), QDialogButtonBox::ActionRole);
+    m_toFile->setAccessibleName(m_toFile->text());
+    m_toFile->hide();
+    connect(m_toFile, &QPushButton::clicked, this, [this] { this->save(true); });
 
     m_ui->m_appKey->setPlaceholderText(current.keyPlace == settings::KeyPlace::Nowhere
                                            ? QStringLiteral("粘贴应用密钥")
@@ -59,6 +65,7 @@ SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSetting
     });
     connect(m_ui->m_apiHost, &QLineEdit::textChanged, this, &SettingsDialog::checkHost);
     connect(m_ui->m_buttons, &QDialogButtonBox::accepted, this, &SettingsDialog::accept);
+    // 取消 works while the store is waited for: the dialog goes, and what the store answers is still kept.
     connect(m_ui->m_buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
     checkHost();
     m_ui->m_appKey->setFocus();
@@ -113,19 +120,50 @@ void SettingsDialog::fitToContents()
 
 void SettingsDialog::accept()
 {
-    if (!m_ui->m_buttons->button(QDialogButtonBox::Save)->isEnabled())
+    if (!m_saving && m_ui->m_buttons->button(QDialogButtonBox::Save)->isEnabled())
+        save(false);
+}
+
+// Storing may wait for the desktop to unlock its store, for a minute: the dialog says what it waits for, and
+// stays live.
+void SettingsDialog::save(bool keyToFile)
+{
+    const SettingsChoice choice{m_ui->m_appKey->text().trimmed().toUtf8(), HostSetting(m_ui->m_apiHost->text()),
+                                keyToFile};
+    const bool toStore = m_storeAnswers && !keyToFile && !choice.appKey.isEmpty();
+    setSaving(true, toStore ? QStringLiteral("正在等待桌面密钥库……") : QStringLiteral("正在保存……"));
+    m_toFile->setVisible(toStore);
+    const int attempt = ++m_attempt;
+    m_save(choice, [dialog = QPointer(this), attempt](std::optional<QString> failure) {
+        if (dialog)
+            dialog->saved(attempt, failure);
+    });
+}
+
+void SettingsDialog::saved(int attempt, const std::optional<QString>& failure)
+{
+    if (attempt != m_attempt || !m_saving)
         return;
-    const SettingsChoice choice{m_ui->m_appKey->text().trimmed().toUtf8(), HostSetting(m_ui->m_apiHost->text())};
-    // Storing may wait for the desktop to unlock its store; nothing is pressed twice meanwhile.
-    setEnabled(false);
-    const std::optional<QString> failure = m_save(choice);
-    setEnabled(true);
-    if (!failure) {
+    setSaving(false, failure.value_or(QString()));
+    m_toFile->hide();
+    if (!failure)
         QDialog::accept();
-        return;
-    }
-    m_ui->m_problem->setText(*failure);
-    m_ui->m_problem->show();
+}
+
+void SettingsDialog::setSaving(bool saving, const QString& sentence)
+{
+    // The fields give up the focus while they wait, and take it back after, so that Enter saves again.
+    if (saving)
+        m_focusBefore = focusWidget();
+    m_saving = saving;
+    m_ui->m_appKey->setEnabled(!saving);
+    m_ui->m_apiHost->setEnabled(!saving);
+    m_ui->m_showKey->setEnabled(!saving);
+    m_ui->m_buttons->button(QDialogButtonBox::Save)->setEnabled(!saving);
+    m_ui->m_problem->setText(sentence);
+    m_ui->m_problem->setVisible(!sentence.isEmpty());
+    if (!saving && m_focusBefore)
+        m_focusBefore->setFocus();
     fitToContents();
 }
 

@@ -3,6 +3,8 @@
 #include "settings/AppSettings.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QPushButton>
 #include <QScopedPointer>
 
 #include <functional>
@@ -20,10 +22,13 @@ struct SettingsChoice
 {
     QByteArray appKey;
     QString apiHost;
+    bool keyToFile = false; // the key goes into the settings file, not to the desktop's secret store
 };
 
-// Keeps the choice; on failure, the sentence that says why, and the dialog stays open with what was typed.
-using SaveSettings = std::function<std::optional<QString>(const SettingsChoice& choice)>;
+// Keeps the choice, and calls `done` once it is kept (however long the secret store takes): nothing, or on
+// failure the sentence that says why, and the dialog stays open with what was typed.
+using SaveSettings =
+    std::function<void(const SettingsChoice& choice, std::function<void(std::optional<QString> failure)> done)>;
 
 // The application key and the tool's host, entered without a text editor. The key is never shown unless the
 // person asks to see what they typed; a key already set stays unseen.
@@ -44,9 +49,17 @@ public:
 private:
     void checkHost();
     void fitToContents();
+    void save(bool keyToFile);
+    void saved(int attempt, const std::optional<QString>& failure);
+    void setSaving(bool saving, const QString& sentence);
 
     const QScopedPointer<Ui::SettingsDialog> m_ui;
     SaveSettings m_save;
+    bool m_storeAnswers = false;
+    QPushButton* m_toFile = nullptr; // while the secret store is waited for: the settings file instead
+    int m_attempt = 0;               // answers to an earlier attempt are no longer awaited
+    bool m_saving = false;
+    QPointer<QWidget> m_focusBefore; // where the focus was when saving began
 };
 
 } // namespace window

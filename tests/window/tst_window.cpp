@@ -114,6 +114,7 @@ private slots:
     void drawsBadgesSharpAtAnyScale();
     void settingsDialogChecksWhatIsTyped_data();
     void settingsDialogChecksWhatIsTyped();
+    void settingsDialogWaitsForTheStoreLive();
     void savesTheKeyFromTheSettingsDialog_data();
     void savesTheKeyFromTheSettingsDialog();
     void warnsOnceAboutAKeyFileOthersCanRead();
@@ -802,9 +803,9 @@ void TestWindow::settingsDialogChecksWhatIsTyped()
     current.search.apiHost = QStringLiteral("127.0.0.1:1");
     window::SettingsDialog dialog(
         current,
-        [&](const window::SettingsChoice& choice) {
+        [&](const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done) {
             saved.append(choice);
-            return failure;
+            done(failure);
         },
         nullptr);
     dialog.show();
@@ -849,6 +850,63 @@ void TestWindow::settingsDialogChecksWhatIsTyped()
     QTest::keyClick(key, Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
+}
+
+void TestWindow::settingsDialogWaitsForTheStoreLive()
+{
+    // A store that waits for its password: the dialog says so, and offers the file instead, and 取消.
+    QList<window::SettingsChoice> saved;
+    QList<std::function<void(std::optional<QString>)>> answers;
+    settings::AppSettings current;
+    current.storeAnswers = true;
+    const auto open = [&] {
+        auto dialog = std::make_unique<window::SettingsDialog>(
+            current,
+            [&](const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done) {
+                saved.append(choice);
+                answers.append(std::move(done));
+            },
+            nullptr);
+        dialog->show();
+        return dialog;
+    };
+    auto dialog = open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    auto* key = dialog->findChild<QLineEdit*>(QStringLiteral("m_appKey"));
+    const auto button = [&](const QString& text) {
+        for (QAbstractButton* candidate : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    QTest::keyClicks(key, QStringLiteral("%E4%B8%AD"));
+    QTest::keyClick(key, Qt::Key_Return);
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(!saved.first().keyToFile);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("m_problem"))->text(), QStringLiteral("正在等待桌面密钥库……"));
+    QVERIFY(!key->isEnabled());
+    QVERIFY(button(QStringLiteral("取消"))->isEnabled());
+    // The file instead: the store's answer no longer matters to the dialog, which closes on the file's.
+    QVERIFY(button(QStringLiteral("改存到设置文件"))->isVisible());
+    button(QStringLiteral("改存到设置文件"))->click();
+    QCOMPARE(saved.size(), 2);
+    QVERIFY(saved.last().keyToFile);
+    answers.first()(QStringLiteral("no answer within 60 s"));
+    QVERIFY(dialog->isVisible());
+    answers.last()(std::nullopt);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+
+    // 取消 while the store is waited for closes the dialog; the answer that comes later reaches nothing that has gone.
+    dialog = open();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    key = dialog->findChild<QLineEdit*>(QStringLiteral("m_appKey"));
+    QTest::keyClicks(key, QStringLiteral("%E4%B8%AD"));
+    QTest::keyClick(key, Qt::Key_Return);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    dialog.reset();
+    answers.last()(std::nullopt);
 }
 
 void TestWindow::savesTheKeyFromTheSettingsDialog_data()
