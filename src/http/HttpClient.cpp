@@ -27,7 +27,7 @@ QHostAddress firstIPv4(const QList<QHostAddress>& addresses)
 } // namespace
 
 HttpClient::HttpClient()
-    : m_resolver(SystemResolver())
+    : m_lookups(SystemResolver())
 {
 }
 HttpClient::~HttpClient() = default;
@@ -40,7 +40,7 @@ FetchError HttpClient::connectTo(const Endpoint& endpoint, const std::stop_token
     const QString name = QString::fromLatin1(endpoint.host);
     QHostAddress address(name);
     if (address.isNull()) {
-        const LookupResult found = LookUp(m_resolver, name, deadline, stop);
+        const LookupResult found = m_lookups.find(name, deadline, stop);
         if (found.end == WaitEnd::Stopped)
             return FetchError::Cancelled;
         if (found.end == WaitEnd::TimedOut)

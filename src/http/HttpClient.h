@@ -29,7 +29,7 @@ public:
     void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
     std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
     // Who finds a host name's addresses: the system's resolver unless a test puts its own in.
-    void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
+    void setResolver(Resolver resolver) { m_lookups.setResolver(std::move(resolver)); }
 
     // Sends the target (path and query) unchanged, and answers with the body of a 2xx response. A request that a
     // kept connection's close or reset met before any byte of an answer is sent once more on a new connection. A
@@ -56,7 +56,7 @@ private:
     Endpoint m_connectedTo; // empty while no connection is open
     CookieStore m_cookies;
     std::chrono::milliseconds m_readTimeout = DefaultReadTimeout;
-    Resolver m_resolver;
+    NameLookups m_lookups;
 };
 
 } // namespace http

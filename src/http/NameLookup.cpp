@@ -3,46 +3,59 @@
 #include <QHostInfo>
 
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace http {
-namespace {
 
-// What the lookup's thread and the waiting caller share; whichever leaves last frees it.
-struct Shared
+// What a lookup's thread and its waiters share; whichever leaves last frees it.
+struct NameLookups::Lookup
 {
     std::mutex mutex;
     std::condition_variable answered;
     bool done = false;
     QList<QHostAddress> addresses;
-};
 
-} // namespace
+    WaitEnd wait(const QDeadlineTimer& deadline, const std::stop_token& stop)
+    {
+        std::unique_lock lock(mutex);
+        return WaitInSlices(deadline, stop, [&](int milliseconds) {
+            return answered.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return done; });
+        });
+    }
+};
 
 Resolver SystemResolver()
 {
     return [](const QString& name) { return QHostInfo::fromName(name).addresses(); };
 }
 
-LookupResult LookUp(const Resolver& resolver, const QString& name, const QDeadlineTimer& deadline,
-                    const std::stop_token& stop)
+NameLookups::NameLookups(Resolver resolver)
+    : m_resolver(std::move(resolver))
 {
-    auto shared = std::make_shared<Shared>();
-    std::thread([shared, resolver, name] {
-        QList<QHostAddress> addresses = resolver(name);
-        const std::lock_guard lock(shared->mutex);
-        shared->addresses = std::move(addresses);
-        shared->done = true;
-        shared->answered.notify_all();
-    }).detach();
+}
 
-    std::unique_lock lock(shared->mutex);
-    const WaitEnd end = WaitInSlices(deadline, stop, [&](int milliseconds) {
-        return shared->answered.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return shared->done; });
-    });
-    return {end, end == WaitEnd::Done ? shared->addresses : QList<QHostAddress>()};
+NameLookups::~NameLookups() = default;
+
+LookupResult NameLookups::find(const QString& name, const QDeadlineTimer& deadline, const std::stop_token& stop)
+{
+    if (m_last) {
+        if (const WaitEnd end = m_last->wait(deadline, stop); end != WaitEnd::Done)
+            return {end, {}};
+    }
+    m_last = std::make_shared<Lookup>();
+    std::thread([lookup = m_last, resolver = m_resolver, name] {
+        QList<QHostAddress> addresses = resolver(name);
+        const std::lock_guard lock(lookup->mutex);
+        lookup->addresses = std::move(addresses);
+        lookup->done = true;
+        lookup->answered.notify_all();
+    }).detach();
+    const WaitEnd end = m_last->wait(deadline, stop);
+    if (end != WaitEnd::Done)
+        return {end, {}};
+    const std::lock_guard lock(m_last->mutex);
+    return {end, m_last->addresses};
 }
 
 } // namespace http

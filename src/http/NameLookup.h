@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace http {
 
@@ -20,9 +21,26 @@ struct LookupResult
     QList<QHostAddress> addresses; // when Done
 };
 
-// Runs the resolver on a thread of its own and waits for it in slices: the deadline and the stop token end the
-// wait. A lookup still running then is left to finish by itself, and its answer is dropped.
-LookupResult LookUp(const Resolver& resolver, const QString& name, const QDeadlineTimer& deadline,
-                    const std::stop_token& stop);
+// One client's name lookups, one at a time. Each runs the resolver on a thread of its own and is waited for in
+// slices, so that the deadline and the stop token end the wait. A lookup still running then is left to finish by
+// itself; the next lookup waits for it (within its own deadline) before it starts one more, so a silent name server
+// never piles up threads.
+class NameLookups
+{
+public:
+    explicit NameLookups(Resolver resolver);
+    ~NameLookups();
+    NameLookups(const NameLookups&) = delete;
+    NameLookups& operator=(const NameLookups&) = delete;
+
+    void setResolver(Resolver resolver) { m_resolver = std::move(resolver); }
+    LookupResult find(const QString& name, const QDeadlineTimer& deadline, const std::stop_token& stop);
+
+private:
+    struct Lookup;
+
+    Resolver m_resolver;
+    std::shared_ptr<Lookup> m_last; // the lookup started last: running, or done
+};
 
 } // namespace http

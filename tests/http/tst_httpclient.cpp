@@ -311,27 +311,34 @@ void TestHttpClient::boundsTheNameLookup()
     };
     const auto gate = std::make_shared<Gate>();
     HttpClient client;
-    client.setResolver([gate](const QString&) {
+    const Resolver resolver = [gate](const QString&) {
         std::unique_lock lock(gate->mutex);
         ++gate->asked;
         gate->changed.notify_all();
         gate->changed.wait(lock, [&] { return gate->open; });
         return QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)};
-    });
+    };
+    client.setResolver(resolver);
 
     // The lookup counts within the connect limit...
     client.setReadTimeout(std::chrono::milliseconds(300));
     QCOMPARE(client.get({"held.test", 80}, "/").error, FetchError::ConnectTimedOut);
 
-    // ...and a stop request ends it, as for the rest of the fetch.
-    client.setReadTimeout(std::chrono::seconds(60));
+    // ...the next waits for that one rather than start another beside it (the resolver is asked once in all)...
+    QCOMPARE(client.get({"held.test", 80}, "/").error, FetchError::ConnectTimedOut);
+    QCOMPARE(gate->asked, 1);
+
+    // ...and a stop request ends a lookup, as for the rest of the fetch (a client of its own, whose lookup starts).
+    HttpClient other;
+    other.setResolver(resolver);
+    other.setReadTimeout(std::chrono::seconds(60));
     std::stop_source stop;
     std::thread stopper([&] {
         std::unique_lock lock(gate->mutex);
         gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->asked == 2; });
         stop.request_stop();
     });
-    QCOMPARE(client.get({"held.test", 80}, "/", stop.get_token()).error, FetchError::Cancelled);
+    QCOMPARE(other.get({"held.test", 80}, "/", stop.get_token()).error, FetchError::Cancelled);
     stopper.join();
     QCOMPARE(gate->asked, 2);
 
