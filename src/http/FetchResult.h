@@ -21,6 +21,7 @@ enum class FetchError {
     Redirect,        // a 3xx or any response with a Location
     Status,          // any other status but 2xx
     Cancelled,       // the caller asked the fetch to stop
+    OutOfTime,       // the fetch's own deadline passed before a complete answer
 };
 
 struct FetchResult

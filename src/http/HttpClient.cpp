@@ -32,11 +32,17 @@ HttpClient::HttpClient()
 }
 HttpClient::~HttpClient() = default;
 
-FetchError HttpClient::connectTo(const Endpoint& endpoint, const std::stop_token& stop)
+QDeadlineTimer HttpClient::waitLimit(const QDeadlineTimer& deadline) const
+{
+    return std::min(QDeadlineTimer(m_readTimeout), deadline);
+}
+
+FetchError HttpClient::connectTo(const Endpoint& endpoint, const std::stop_token& stop,
+                                 const QDeadlineTimer& fetchDeadline)
 {
     m_connectedTo = {};
     // The connect, the name lookup included, waits no longer than a read would, not the system's own minutes.
-    const QDeadlineTimer deadline(m_readTimeout);
+    const QDeadlineTimer deadline = waitLimit(fetchDeadline);
     const QString name = QString::fromLatin1(endpoint.host);
     QHostAddress address(name);
     if (address.isNull()) {
@@ -70,18 +76,22 @@ QByteArray HttpClient::requestHead(const Endpoint& endpoint, const QByteArray& t
     return head;
 }
 
-FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop)
+FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop,
+                            QDeadlineTimer deadline)
 {
     if (stop.stop_requested())
         return {FetchError::Cancelled, {}, 0, {}};
-    Exchange done = exchange(endpoint, target, stop);
+    Exchange done = exchange(endpoint, target, stop, deadline);
     // A kept connection may have been ended by the server just as the request went out; a GET met by no byte of an
     // answer there is safe to send once more, on a connection of its own (RFC 9112 section 9.3.1).
     if (done.onKeptConnection && !done.answered && done.result.error == FetchError::Closed && !stop.stop_requested()) {
         disconnect();
-        done = exchange(endpoint, target, stop);
+        done = exchange(endpoint, target, stop, deadline);
     }
     FetchResult result = std::move(done.result);
+    const bool waitEnded = result.error == FetchError::TimedOut || result.error == FetchError::ConnectTimedOut;
+    if (waitEnded && deadline.hasExpired())
+        result.error = FetchError::OutOfTime;
     // Whatever the reads saw after a stop request is not the server's doing; the status line, if one came, stays.
     if (stop.stop_requested()) {
         result.error = FetchError::Cancelled;
@@ -93,17 +103,17 @@ FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, 
 }
 
 HttpClient::Exchange HttpClient::exchange(const Endpoint& endpoint, const QByteArray& target,
-                                          const std::stop_token& stop)
+                                          const std::stop_token& stop, const QDeadlineTimer& deadline)
 {
     // A kept connection serves while the peer has not closed it.
     const bool kept = m_connectedTo == endpoint && m_connection.stillOpen();
-    FetchError error = kept ? FetchError::None : connectTo(endpoint, stop);
+    FetchError error = kept ? FetchError::None : connectTo(endpoint, stop, deadline);
     if (error == FetchError::None)
-        error = m_connection.send(requestHead(endpoint, target), QDeadlineTimer(m_readTimeout), stop);
+        error = m_connection.send(requestHead(endpoint, target), waitLimit(deadline), stop);
     if (error != FetchError::None)
         return {{error, {}, 0, {}}, kept, false};
 
-    SocketByteSource source(m_connection, stop);
+    SocketByteSource source(m_connection, stop, deadline);
     ResponseReader reader(source, m_readTimeout);
     HttpResponse response = ReadResponse(reader, DefaultBodyLimit, [&](const QList<HeaderField>& headers) {
         for (const auto& [name, value] : headers) {

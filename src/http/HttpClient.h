@@ -7,6 +7,7 @@
 #include "http/TcpConnection.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 #include <chrono>
 #include <stop_token>
@@ -33,8 +34,10 @@ public:
 
     // Sends the target (path and query) unchanged, and answers with the body of a 2xx response. A request that a
     // kept connection's close or reset met before any byte of an answer is sent once more on a new connection. A
-    // stop request ends every wait within a slice of WaitSlice, and every read, and the fetch as Cancelled.
-    FetchResult get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop = {});
+    // stop request ends every wait within a slice of WaitSlice, and every read, and the fetch as Cancelled. No wait
+    // lasts past `deadline`, the fetch's time in all; a fetch that it ends is OutOfTime.
+    FetchResult get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop = {},
+                    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // Closes the kept connection and drops every cookie, as for a client that starts afresh.
     void forget();
 
@@ -47,8 +50,11 @@ private:
         bool answered = false;         // any byte of an answer came
     };
 
-    FetchError connectTo(const Endpoint& endpoint, const std::stop_token& stop);
-    Exchange exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop);
+    FetchError connectTo(const Endpoint& endpoint, const std::stop_token& stop, const QDeadlineTimer& deadline);
+    Exchange exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop,
+                      const QDeadlineTimer& deadline);
+    // A read's or connect's own limit from now, or the fetch's deadline where that comes first.
+    QDeadlineTimer waitLimit(const QDeadlineTimer& deadline) const;
     void disconnect();
     QByteArray requestHead(const Endpoint& endpoint, const QByteArray& target);
 

@@ -2,13 +2,13 @@
 
 #include "http/TcpConnection.h"
 
-#include <QDeadlineTimer>
+#include <algorithm>
 
 namespace http {
 
 ByteSource::Wait SocketByteSource::readSome(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout)
 {
-    return m_connection.receive(into, atMost, QDeadlineTimer(timeout), m_stop);
+    return m_connection.receive(into, atMost, std::min(QDeadlineTimer(timeout), m_deadline), m_stop);
 }
 
 } // namespace http

@@ -17,6 +17,7 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(http::FetchError)
+Q_DECLARE_METATYPE(std::chrono::milliseconds)
 Q_DECLARE_METATYPE(QList<ScriptedServer::Reply>)
 
 using namespace http;
@@ -189,21 +190,38 @@ void TestHttpClient::repeatsOnlyWhatNoAnswerMet()
 
 void TestHttpClient::timesOut_data()
 {
+    using std::chrono::milliseconds;
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("silent after accepting") << QByteArray();
-    QTest::newRow("silent after a status line") << QByteArray("HTTP/1.1 200 OK\r\n");
-    QTest::newRow("silent in the middle of a body") << ok("0123456789").chopped(4);
-    QTest::newRow("silent after a body without length") << QByteArray("HTTP/1.1 200 OK\r\n\r\n^|^a^|^.");
+    QTest::addColumn<milliseconds>("readTimeout");
+    QTest::addColumn<QDeadlineTimer>("deadline");
+    QTest::addColumn<FetchError>("error");
+    const milliseconds shortWait(200);
+    const QDeadlineTimer never(QDeadlineTimer::Forever);
+    QTest::newRow("silent after accepting") << QByteArray() << shortWait << never << FetchError::TimedOut;
+    QTest::newRow("silent after a status line")
+        << QByteArray("HTTP/1.1 200 OK\r\n") << shortWait << never << FetchError::TimedOut;
+    QTest::newRow("silent in the middle of a body")
+        << ok("0123456789").chopped(4) << shortWait << never << FetchError::TimedOut;
+    QTest::newRow("silent after a body without length")
+        << QByteArray("HTTP/1.1 200 OK\r\n\r\n^|^a^|^.") << shortWait << never << FetchError::TimedOut;
+    // The fetch's own deadline ends a wait that the read timeout would let run on.
+    QTest::newRow("the time in all runs out before the head")
+        << QByteArray() << milliseconds(60000) << QDeadlineTimer(shortWait) << FetchError::OutOfTime;
+    QTest::newRow("the time in all runs out in the middle of a body")
+        << ok("0123456789").chopped(4) << milliseconds(60000) << QDeadlineTimer(shortWait) << FetchError::OutOfTime;
 }
 
 void TestHttpClient::timesOut()
 {
     QFETCH(QByteArray, reply);
+    QFETCH(std::chrono::milliseconds, readTimeout);
+    QFETCH(QDeadlineTimer, deadline);
+    QFETCH(FetchError, error);
     ScriptedServer server({{reply, Then::Stall}});
     HttpClient client;
-    client.setReadTimeout(std::chrono::milliseconds(200));
-    const FetchResult result = client.get(local(server), "/");
-    QVERIFY(result.error == FetchError::TimedOut);
+    client.setReadTimeout(readTimeout);
+    const FetchResult result = client.get(local(server), "/", {}, deadline);
+    QCOMPARE(result.error, error);
     QCOMPARE(result.answer, QByteArray());
 }
 
@@ -241,6 +259,9 @@ void TestHttpClient::failsToConnect()
     HttpClient client;
     client.setReadTimeout(std::chrono::milliseconds(300));
     QCOMPARE(client.get({host, port}, "/").error, error);
+    // A time in all does not change why a connect failed before it ran out.
+    if (!fullQueue)
+        QCOMPARE(client.get({host, port}, "/", {}, QDeadlineTimer(std::chrono::seconds(30))).error, error);
 }
 
 void TestHttpClient::stopsWhenAsked()
