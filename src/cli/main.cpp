@@ -15,15 +15,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <stop_token>
-#include <thread>
 
 namespace {
 
@@ -44,7 +40,6 @@ struct Options
     bool setKey = false;
     bool forgetKey = false;
     std::optional<std::chrono::milliseconds> maxTime; // for each search in all
-    QString maxTimeText;                              // as given, for the message when it ends a search
 };
 
 struct UsageFailure : std::runtime_error
@@ -180,7 +175,6 @@ Options parseOptions(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("host")) && options.host.isEmpty())
         throw UsageFailure("--host: an empty HOST");
     options.maxTime = maxTimeOption(parser);
-    options.maxTimeText = parser.value(QStringLiteral("max-time"));
     options.printQuery = parser.isSet(QStringLiteral("print-query"));
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     options.showSettings = parser.isSet(QStringLiteral("settings"));
@@ -243,28 +237,6 @@ void printSettings(const settings::AppSettings& settings)
     std::fputs(qPrintable(text), stdout);
 }
 
-// One search, ended after `limit` in all where one is given; true in `outOfTime` when the limit ended it.
-search::SearchOutcome runWithin(search::ShopSearch& shops, const search::ShopQuery& query,
-                                std::optional<std::chrono::milliseconds> limit, bool& outOfTime)
-{
-    outOfTime = false;
-    if (!limit)
-        return shops.run(query);
-    std::stop_source stop;
-    std::mutex mutex;
-    std::condition_variable_any finished;
-    std::jthread timer([&](std::stop_token searchEnded) {
-        std::unique_lock lock(mutex);
-        // The wait ends false both when the time is up and when the search ended first.
-        if (!finished.wait_for(lock, searchEnded, *limit, [] { return false; }) && !searchEnded.stop_requested())
-            outOfTime = stop.request_stop();
-    });
-    search::SearchOutcome outcome = shops.run(query, stop.get_token());
-    timer.request_stop();
-    timer.join();
-    return outcome;
-}
-
 int runSearches(const Options& options, const settings::AppSettings& settings)
 {
     search::ShopSearch shops(settings.search);
@@ -272,15 +244,12 @@ int runSearches(const Options& options, const settings::AppSettings& settings)
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
     for (int i = 0; i < options.keywords.size(); ++i) {
         const QString& keyword = options.keywords.at(i);
-        bool outOfTime = false;
         const search::SearchOutcome outcome =
-            runWithin(shops, {keyword, options.mallOnly, options.lowest, options.highest}, options.maxTime, outOfTime);
+            shops.run({keyword, options.mallOnly, options.lowest, options.highest}, {}, options.maxTime);
         printLine(outcome.text);
         if (options.verbose)
             tell(i + 1, keyword, summary(outcome));
-        if (outcome.failure && outOfTime)
-            tell(i + 1, keyword, QStringLiteral("no complete answer within %1 s").arg(options.maxTimeText));
-        else if (outcome.failure)
+        if (outcome.failure)
             tell(i + 1, keyword, search::DescribeFailure(*outcome.failure));
         failed = failed || outcome.failure;
         keyTrouble = std::max(keyTrouble, outcome.keyTrouble);

@@ -8,44 +8,6 @@ QJsonObject kind(const QString& word)
     return {{QStringLiteral("kind"), word}};
 }
 
-// A stable word for each cause: the "kind" the results page tells them apart by.
-QString causeWord(search::FailureCause cause)
-{
-    switch (cause) {
-    case search::FailureCause::HostNotFound:
-        return QStringLiteral("host-not-found");
-    case search::FailureCause::Refused:
-        return QStringLiteral("refused");
-    case search::FailureCause::ConnectTimedOut:
-        return QStringLiteral("connect-timeout");
-    case search::FailureCause::ConnectFailed:
-        return QStringLiteral("connect-failed");
-    case search::FailureCause::NoAnswer:
-        return QStringLiteral("timeout");
-    case search::FailureCause::ClosedEarly:
-        return QStringLiteral("closed");
-    case search::FailureCause::ClosedInAnswer:
-        return QStringLiteral("closed-in-answer");
-    case search::FailureCause::HttpStatus:
-        return QStringLiteral("http-status");
-    case search::FailureCause::Unreadable:
-        return QStringLiteral("unreadable");
-    case search::FailureCause::NoPayload:
-        return QStringLiteral("no-payload");
-    case search::FailureCause::TooLarge:
-        return QStringLiteral("too-large");
-    case search::FailureCause::HeadTooLarge:
-        return QStringLiteral("head-too-large");
-    case search::FailureCause::Cancelled:
-        return QStringLiteral("cancelled");
-    case search::FailureCause::BadHost:
-        return QStringLiteral("bad-host");
-    case search::FailureCause::UntrustedHost:
-        return QStringLiteral("untrusted-host");
-    }
-    return QStringLiteral("connect-failed");
-}
-
 } // namespace
 
 QJsonObject SearchingStatus()
@@ -107,10 +69,10 @@ std::optional<QJsonObject> OutcomeStatus(const search::SearchOutcome& outcome, c
     QString blamedSetting = QStringLiteral("AppKey");
     if (const auto& failure = outcome.failure) {
         const bool http = failure->cause == search::FailureCause::HttpStatus;
-        status = kind(causeWord(failure->cause));
+        status = kind(search::PageWord(failure->cause));
         status.insert(QStringLiteral("detail"), http ? QStringLiteral("HTTP %1").arg(failure->status) : failure->host);
         status.insert(QStringLiteral("host"), failure->host);
-        status.insert(QStringLiteral("seconds"), qint64(failure->limit.count()));
+        status.insert(QStringLiteral("seconds"), double(failure->limit.count()) / 1000);
         status.insert(QStringLiteral("limitMiB"), qint64(failure->sizeLimit / (1024 * 1024)));
         if (failure->cause == search::FailureCause::BadHost || failure->cause == search::FailureCause::UntrustedHost)
             blamedSetting = QStringLiteral("ApiHost");

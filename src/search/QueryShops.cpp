@@ -9,12 +9,13 @@
 namespace search {
 
 QByteArray QueryShops(http::HttpClient& client, const ToolAddress& tool, const QByteArray& queryText,
-                      QueryReport* report, std::stop_token stop) noexcept
+                      QueryReport* report, std::stop_token stop, QDeadlineTimer deadline) noexcept
 {
     QueryReport ignored;
     QueryReport& told = report ? *report : ignored;
     try {
-        http::FetchResult fetched = client.get(tool.endpoint(), tool.requestTarget(queryText), std::move(stop));
+        http::FetchResult fetched =
+            client.get(tool.endpoint(), tool.requestTarget(queryText), std::move(stop), deadline);
         told = {fetched.error, false, fetched.status, fetched.statusLine, fetched.answer.size()};
         if (fetched.error != http::FetchError::None)
             return {};

@@ -3,6 +3,7 @@
 #include "http/FetchResult.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 #include <stop_token>
 
@@ -27,6 +28,7 @@ struct QueryReport
 // Sends one shop query to the API test tool and returns its result text, or empty on any failure; `report`,
 // where given, learns why.
 QByteArray QueryShops(http::HttpClient& client, const ToolAddress& tool, const QByteArray& queryText,
-                      QueryReport* report = nullptr, std::stop_token stop = {}) noexcept;
+                      QueryReport* report = nullptr, std::stop_token stop = {},
+                      QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) noexcept;
 
 } // namespace search

@@ -1,6 +1,66 @@
 #include "SearchFailure.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 namespace search {
+namespace {
+
+// Each cause's page word and English line, in the order the causes are declared. In the line, {host}, {status},
+// {seconds} and {mib} stand for the failure's facts.
+struct CauseWords
+{
+    FailureCause cause;
+    std::string_view pageWord;
+    std::string_view line;
+};
+
+constexpr std::array Causes{
+    CauseWords{FailureCause::HostNotFound, "host-not-found", "host not found: {host}"},
+    CauseWords{FailureCause::Refused, "refused", "connection refused by {host}"},
+    CauseWords{FailureCause::ConnectTimedOut, "connect-timeout", "no connection to {host} within {seconds} s"},
+    CauseWords{FailureCause::ConnectFailed, "connect-failed", "cannot connect to {host}"},
+    CauseWords{FailureCause::NoAnswer, "timeout", "no answer from {host} within {seconds} s"},
+    CauseWords{FailureCause::ClosedEarly, "closed", "{host} closed the connection before answering"},
+    CauseWords{FailureCause::ClosedInAnswer, "closed-in-answer",
+               "{host} closed the connection in the middle of its answer"},
+    CauseWords{FailureCause::HttpStatus, "http-status", "{host} answered HTTP {status}, without results"},
+    CauseWords{FailureCause::Unreadable, "unreadable", "the answer from {host} cannot be read"},
+    CauseWords{FailureCause::NoPayload, "no-payload", "the answer from {host} holds no complete result"},
+    CauseWords{FailureCause::TooLarge, "too-large", "the answer from {host} is over the limit of {mib} MiB"},
+    CauseWords{FailureCause::HeadTooLarge, "head-too-large",
+               "the head of the answer from {host} is over the limit of {mib} MiB"},
+    CauseWords{FailureCause::Cancelled, "cancelled", "cancelled"},
+    CauseWords{FailureCause::OutOfTime, "out-of-time", "no complete answer from {host} within {seconds} s"},
+    CauseWords{FailureCause::BadHost, "bad-host", "not a HOST[:PORT]: \"{host}\""},
+    CauseWords{FailureCause::UntrustedHost, "untrusted-host",
+               "the key is not sent to the ApiHost setting: other accounts can change {host}"},
+};
+
+constexpr bool inDeclaredOrder()
+{
+    for (std::size_t i = 0; i < Causes.size(); ++i) {
+        if (std::size_t(Causes[i].cause) != i)
+            return false;
+    }
+    return std::size_t(FailureCause::UntrustedHost) + 1 == Causes.size();
+}
+static_assert(inDeclaredOrder(), "every cause has its words, in the order the causes are declared");
+
+const CauseWords& wordsOf(FailureCause cause)
+{
+    return Causes.at(std::size_t(cause));
+}
+
+QString fromAscii(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
 
 std::optional<FailureCause> CauseOf(http::FetchError error)
 {
@@ -33,51 +93,54 @@ std::optional<FailureCause> CauseOf(http::FetchError error)
         return FailureCause::HttpStatus;
     case http::FetchError::Cancelled:
         return FailureCause::Cancelled;
+    case http::FetchError::OutOfTime:
+        return FailureCause::OutOfTime;
     }
-    return FailureCause::ConnectFailed;
+    Q_UNREACHABLE();
+    return std::nullopt;
+}
+
+QString PageWord(FailureCause cause)
+{
+    return fromAscii(wordsOf(cause).pageWord);
+}
+
+QList<FailureCause> AllFailureCauses()
+{
+    QList<FailureCause> causes;
+    for (const CauseWords& words : Causes)
+        causes.append(words.cause);
+    return causes;
+}
+
+QString SecondsText(std::chrono::milliseconds limit)
+{
+    return QString::number(double(limit.count()) / 1000, 'g', 12);
 }
 
 QString DescribeFailure(const SearchFailure& failure)
 {
-    const QString& host = failure.host;
-    const auto seconds = QString::number(failure.limit.count());
-    switch (failure.cause) {
-    case FailureCause::HostNotFound:
-        return QStringLiteral("host not found: %1").arg(host);
-    case FailureCause::Refused:
-        return QStringLiteral("connection refused by %1").arg(host);
-    case FailureCause::ConnectTimedOut:
-        return QStringLiteral("no connection to %1 within %2 s").arg(host, seconds);
-    case FailureCause::ConnectFailed:
-        return QStringLiteral("cannot connect to %1").arg(host);
-    case FailureCause::NoAnswer:
-        return QStringLiteral("no answer from %1 within %2 s").arg(host, seconds);
-    case FailureCause::ClosedEarly:
-        return QStringLiteral("%1 closed the connection before answering").arg(host);
-    case FailureCause::ClosedInAnswer:
-        return QStringLiteral("%1 closed the connection in the middle of its answer").arg(host);
-    case FailureCause::HttpStatus:
-        return QStringLiteral("%1 answered HTTP %2, without results").arg(host).arg(failure.status);
-    case FailureCause::Unreadable:
-        return QStringLiteral("the answer from %1 cannot be read").arg(host);
-    case FailureCause::NoPayload:
-        return QStringLiteral("the answer from %1 holds no complete result").arg(host);
-    case FailureCause::TooLarge:
-        return QStringLiteral("the answer from %1 is over the limit of %2 MiB")
-            .arg(host)
-            .arg(failure.sizeLimit / (1024 * 1024));
-    case FailureCause::HeadTooLarge:
-        return QStringLiteral("the head of the answer from %1 is over the limit of %2 MiB")
-            .arg(host)
-            .arg(failure.sizeLimit / (1024 * 1024));
-    case FailureCause::Cancelled:
-        return QStringLiteral("cancelled");
-    case FailureCause::BadHost:
-        return QStringLiteral("not a HOST[:PORT]: \"%1\"").arg(host);
-    case FailureCause::UntrustedHost:
-        return QStringLiteral("the key is not sent to the ApiHost setting: other accounts can change %1").arg(host);
+    const std::pair<std::string_view, QString> facts[] = {
+        {"{host}", failure.host},
+        {"{status}", QString::number(failure.status)},
+        {"{seconds}", SecondsText(failure.limit)},
+        {"{mib}", QString::number(failure.sizeLimit / (1024 * 1024))},
+    };
+    // In one pass: a fact's own text (a malformed host) is never read for placeholders.
+    std::string_view line = wordsOf(failure.cause).line;
+    QString described;
+    while (!line.empty()) {
+        const auto fact = std::find_if(std::begin(facts), std::end(facts),
+                                       [&](const auto& candidate) { return line.starts_with(candidate.first); });
+        if (fact == std::end(facts)) {
+            described += QLatin1Char(line.front());
+            line.remove_prefix(1);
+        } else {
+            described += fact->second;
+            line.remove_prefix(fact->first.size());
+        }
     }
-    return {};
+    return described;
 }
 
 } // namespace search

@@ -3,6 +3,7 @@
 #include "http/FetchResult.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -25,6 +26,7 @@ enum class FailureCause {
     TooLarge,       // an answer over the size limit
     HeadTooLarge,   // an answer's head over the head limit
     Cancelled,
+    OutOfTime,     // the search's time in all ran out
     BadHost,       // the ApiHost setting is not a host or host:port
     UntrustedHost, // the ApiHost setting comes from a file that other accounts can change
 };
@@ -33,15 +35,23 @@ struct SearchFailure
 {
     FailureCause cause;
     QString host; // the tool's host[:port], the malformed setting for BadHost, what others can change for UntrustedHost
-    int status = 0;               // for HttpStatus
-    std::chrono::seconds limit{}; // for the timeouts
-    qsizetype sizeLimit = 0;      // for TooLarge and HeadTooLarge, in bytes
+    int status = 0;                    // for HttpStatus
+    std::chrono::milliseconds limit{}; // for the timeouts and OutOfTime
+    qsizetype sizeLimit = 0;           // for TooLarge and HeadTooLarge, in bytes
 };
 
 // The cause of a failed fetch; nullopt for a fetch that did not fail.
 std::optional<FailureCause> CauseOf(http::FetchError error);
 
+// The stable word that the results page tells a cause by: "refused", "timeout", ...
+QString PageWord(FailureCause cause);
+// Every cause, in the order declared: for whoever must know each one's words.
+QList<FailureCause> AllFailureCauses();
+
 // One line in English for the command line: "connection refused by 127.0.0.1:8080".
 QString DescribeFailure(const SearchFailure& failure);
+
+// A time limit in seconds as people write it: "10", "0.3".
+QString SecondsText(std::chrono::milliseconds limit);
 
 } // namespace search

@@ -51,17 +51,20 @@ void ShopSearch::setSettings(const SearchSettings& settings)
     m_keySet = !settings.appKey.isEmpty();
 }
 
-SearchFailure ShopSearch::failure(FailureCause cause, const QueryReport& report) const
+SearchFailure ShopSearch::failure(FailureCause cause, const QueryReport& report,
+                                  std::optional<std::chrono::milliseconds> timeLimit) const
 {
     SearchFailure failure{cause, QString::fromLatin1(m_tool->endpoint().hostHeader())};
     failure.status = report.status;
-    failure.limit = std::chrono::duration_cast<std::chrono::seconds>(m_client.readTimeout());
+    failure.limit =
+        cause == FailureCause::OutOfTime ? timeLimit.value_or(m_client.readTimeout()) : m_client.readTimeout();
     failure.sizeLimit = cause == FailureCause::HeadTooLarge ? http::MaxHeadBytes : http::HttpClient::DefaultBodyLimit;
     return failure;
 }
 
-SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop)
+SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop, std::optional<std::chrono::milliseconds> timeLimit)
 {
+    const QDeadlineTimer deadline = timeLimit ? QDeadlineTimer(*timeLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
     SearchOutcome outcome;
     if (!m_keySet)
         outcome.keyTrouble = KeyTrouble::NotSet;
@@ -78,14 +81,15 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop)
     QElapsedTimer clock;
     clock.start();
     QueryReport report;
-    outcome.text = payload::RewritePublisherId(QueryShops(m_client, *m_tool, ComposeQueryText(query), &report, stop));
+    outcome.text =
+        payload::RewritePublisherId(QueryShops(m_client, *m_tool, ComposeQueryText(query), &report, stop, deadline));
     outcome.took = std::chrono::milliseconds(clock.elapsed());
     outcome.statusLine = report.statusLine;
     outcome.answerSize = report.answerSize;
     if (const auto cause = CauseOf(report.error))
-        outcome.failure = failure(*cause, report);
+        outcome.failure = failure(*cause, report, timeLimit);
     else if (report.noPayload)
-        outcome.failure = failure(FailureCause::NoPayload, report);
+        outcome.failure = failure(FailureCause::NoPayload, report, timeLimit);
     if (outcome.keyTrouble == KeyTrouble::None && RefusesAppKey(outcome.text))
         outcome.keyTrouble = KeyTrouble::Refused;
     return outcome;

@@ -41,11 +41,14 @@ public:
     void setSettings(const SearchSettings& settings);
 
     void setReadTimeout(std::chrono::milliseconds timeout) { m_client.setReadTimeout(timeout); }
-    // Puts the credit range in order itself, so a caller may pass the levels as chosen.
-    SearchOutcome run(ShopQuery query, std::stop_token stop = {});
+    // Puts the credit range in order itself, so a caller may pass the levels as chosen. `timeLimit`, where given,
+    // is the search's time in all: past it the search ends as OutOfTime.
+    SearchOutcome run(ShopQuery query, std::stop_token stop = {},
+                      std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
 
 private:
-    SearchFailure failure(FailureCause cause, const QueryReport& report) const;
+    SearchFailure failure(FailureCause cause, const QueryReport& report,
+                          std::optional<std::chrono::milliseconds> timeLimit) const;
 
     http::HttpClient m_client;
     std::optional<ToolAddress> m_tool; // none when the ApiHost setting is malformed

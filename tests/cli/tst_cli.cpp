@@ -336,11 +336,11 @@ void TestCli::endsEachSearchWithinMaxTime()
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.out, QByteArray("\n\n"));
     // The status line that came before the time ran out is still told.
-    static const QRegularExpression told(
-        QStringLiteral("\\Aquendrix-search: search 1 \\(\"a\"\\): HTTP/1\\.1 200 OK, 0 bytes, \\d+ ms\n"
-                       "quendrix-search: search 1 \\(\"a\"\\): no complete answer within 0\\.30 s\n"
-                       "quendrix-search: search 2 \\(\"b\"\\): HTTP/1\\.1 200 OK, 0 bytes, \\d+ ms\n"
-                       "quendrix-search: search 2 \\(\"b\"\\): no complete answer within 0\\.30 s\n\\z"));
+    static const QRegularExpression told(QStringLiteral(
+        "\\Aquendrix-search: search 1 \\(\"a\"\\): HTTP/1\\.1 200 OK, 0 bytes, \\d+ ms\n"
+        "quendrix-search: search 1 \\(\"a\"\\): no complete answer from 127\\.0\\.0\\.1:\\d+ within 0\\.3 s\n"
+        "quendrix-search: search 2 \\(\"b\"\\): HTTP/1\\.1 200 OK, 0 bytes, \\d+ ms\n"
+        "quendrix-search: search 2 \\(\"b\"\\): no complete answer from 127\\.0\\.0\\.1:\\d+ within 0\\.3 s\n\\z"));
     QVERIFY2(told.match(QString::fromUtf8(run.err)).hasMatch(), run.err.constData());
 }
 

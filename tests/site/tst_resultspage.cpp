@@ -52,6 +52,7 @@ private slots:
     void saysWhyASearchFoundNothing_data();
     void saysWhyASearchFoundNothing();
     void laysNoticesOverThePage();
+    void hasASentenceForEveryCause();
     void showsASearchUnderWayAndItsCancelling();
     void reachesItsOwnBadgePictures();
     void narrowsAndSortsTheList_data();
@@ -235,6 +236,21 @@ void TestResultsPage::saysWhyASearchFoundNothing()
     };
     QTRY_COMPARE(shown().value(QLatin1String("note")).toString(), note);
     QCOMPARE(shown().value(QLatin1String("images")).toInt(), 0);
+}
+
+void TestResultsPage::hasASentenceForEveryCause()
+{
+    for (const search::FailureCause cause : search::AllFailureCauses()) {
+        if (cause == search::FailureCause::Cancelled)
+            continue; // said as a search cancelled, not as a failure
+        search::SearchOutcome outcome;
+        outcome.failure = search::SearchFailure{cause, QStringLiteral("127.0.0.1:8080"), 404, std::chrono::seconds(10)};
+        QVERIFY(WriteBody(*m_view.page(), QByteArray()));
+        bridge::CallWriteStatus(*m_view.page(), *run::OutcomeStatus(outcome, QStringLiteral("/h/q.conf")));
+        const QString word = search::PageWord(cause);
+        QTRY_VERIFY2(RunPageScript(*m_view.page(), ShownState).toString().contains(QLatin1String("127.0.0.1:8080")),
+                     qPrintable(word));
+    }
 }
 
 void TestResultsPage::showsASearchUnderWayAndItsCancelling()

@@ -605,6 +605,7 @@ const FailureSentences = {
     'no-payload': status => `搜索服务 ${status.detail} 的回答中没有完整的搜索结果。`,
     'too-large': status => `搜索服务 ${status.detail} 的回答超过了 ${status.limitMiB} MiB 的上限。`,
     'head-too-large': status => `搜索服务 ${status.detail} 的回答头超过了 ${status.limitMiB} MiB 的上限。`,
+    'out-of-time': status => `搜索服务 ${status.detail} 未能在 ${status.seconds} 秒内给出完整的回答。`,
     'bad-host': status => `设置 ApiHost 的值“${status.detail}”不是“主机”或“主机:端口”。`,
     'untrusted-host': status => `其他账户能够修改 ${status.detail}，应用密钥不会发往其中设置的 ApiHost。`,
 };
