@@ -2,7 +2,7 @@
 // memcpy (and, for the rewrite, memchr) over the same bytes in the same run. ExtractPayload is measured as the
 // program runs it: at this size on two threads where the text can be cut, against memcpy on one.
 #include "payload/ExtractPayload.h"
-#include "payload/PublisherIds.h"
+#include "payload/SameLengthReplace.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -84,7 +84,8 @@ int main()
             (void)found;
             QByteArray rewritten = payload;
             rewritten.detach();
-            rewrite.push_back(timed([&] { rewritten = payload::RewritePublisherId(std::move(rewritten)); }));
+            rewrite.push_back(
+                timed([&] { rewritten = payload::ReplaceSameLength(std::move(rewritten), "31415926", "27182818"); }));
         }
         const double copyRate = medianMiBps(copy, answer.size());
         const double extractRate = medianMiBps(extract, answer.size());

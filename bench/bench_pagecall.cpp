@@ -8,7 +8,7 @@
 #include "bridge/ResultsPage.h"
 #include "http/HttpClient.h"
 #include "payload/ExtractPayload.h"
-#include "payload/PublisherIds.h"
+#include "search/PublisherIds.h"
 #include "window/Application.h"
 
 #include <QElapsedTimer>
@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
     const double before = peakMiB(QCoreApplication::applicationPid());
     QElapsedTimer clock;
     clock.start();
-    const QByteArray text = payload::RewritePublisherId(payload::ExtractPayload(hostileAnswer()));
+    const QByteArray text = search::RewritePublisherId(payload::ExtractPayload(hostileAnswer()));
     const auto [took, answered] = timeCall(*page, text);
     std::printf("result text of %.1f MiB of control characters, handed to writebody in %lld ms (%s)\n",
                 text.size() / 1048576.0, clock.elapsed(), answered ? "taken" : "NOT TAKEN");

@@ -3,7 +3,6 @@
 #include "ui_Unit1.h"
 
 #include "bridge/PageCall.h"
-#include "http/HttpClient.h"
 #include "run/RunStatus.h"
 #include "search/CreditLevels.h"
 #include "settings/SettingsFile.h"
@@ -57,10 +56,10 @@ settings::AppSettings checked(settings::AppSettings settings)
         window::ShowErrorBox(QStringLiteral("设置文件 %1 中的 AppKey 含有双引号之外的逗号：请把它写在双引号中，"
                                             "或在“设置”中重新保存密钥。")
                                  .arg(settings.keyFile));
-    if (!settings.search.endpoint())
+    if (!settings.search.hostIsValid())
         window::ShowErrorBox(
             QStringLiteral("设置文件 %1 中的 ApiHost 值“%2”不是“主机”或“主机:端口”，改正之前搜索不会有结果。")
-                .arg(settings::UserSettingsFile(), http::Printable(settings.search.apiHost)));
+                .arg(settings::UserSettingsFile(), search::Printable(settings.search.apiHost)));
     return settings;
 }
 
@@ -185,7 +184,6 @@ void TForm1::FormCreate()
     move(window::CentredWindowPosition(frameGeometry().size(), screen->geometry().size()));
     m_ui->m_sr->setCurrentIndex(search::DefaultLowestLevel);
     m_ui->m_er->setCurrentIndex(search::DefaultHighestLevel);
-    IdHTTP1.setReadTimeout(http::HttpClient::DefaultReadTimeout);
     m_ui->m_web->setUrl(m_resultsPage);
 }
 

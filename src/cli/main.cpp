@@ -68,7 +68,7 @@ std::optional<std::chrono::milliseconds> maxTimeOption(const QCommandLineParser&
     bool ok = false;
     const double seconds = value.toDouble(&ok);
     if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e6)
-        throw UsageFailure("--max-time: not a number of seconds: \"" + http::Printable(value).toStdString() + '"');
+        throw UsageFailure("--max-time: not a number of seconds: \"" + search::Printable(value).toStdString() + '"');
     if (seconds < 0.001)
         throw UsageFailure("--max-time: less than a millisecond: \"" + value.toStdString() + '"');
     return std::chrono::milliseconds(std::llround(seconds * 1000));
@@ -203,7 +203,7 @@ void tell(int number, const QString& keyword, const QString& what)
 QString summary(const search::SearchOutcome& outcome)
 {
     const QString status = outcome.statusLine.isEmpty() ? QStringLiteral("no status line")
-                                                        : http::Printable(QString::fromLatin1(outcome.statusLine));
+                                                        : search::Printable(QString::fromLatin1(outcome.statusLine));
     return QStringLiteral("%1, %2 bytes, %3 ms").arg(status).arg(outcome.answerSize).arg(outcome.took.count());
 }
 
@@ -222,7 +222,7 @@ void tellAboutTheKey(search::KeyTrouble trouble, const settings::AppSettings& se
 void printSettings(const settings::AppSettings& settings)
 {
     QString host = settings.search.apiHost.isEmpty()
-                       ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(http::BuiltInToolHost))
+                       ? QStringLiteral("not set (the built-in host %1)").arg(QLatin1String(search::BuiltInToolHost))
                        : settings.search.apiHost;
     if (!settings.search.apiHostChangeable.isEmpty())
         host +=
@@ -282,8 +282,9 @@ int main(int argc, char* argv[])
             settings.search.apiHost = options.host;
             settings.search.apiHostChangeable.clear();
         }
-        if (!settings.search.endpoint())
-            throw UsageFailure("not a HOST[:PORT]: \"" + http::Printable(settings.search.apiHost).toStdString() + '"');
+        if (!settings.search.hostIsValid())
+            throw UsageFailure("not a HOST[:PORT]: \"" + search::Printable(settings.search.apiHost).toStdString() +
+                               '"');
         if (settings.keyIsList)
             throw UsageFailure("AppKey in " + settings.keyFile.toStdString() +
                                " holds a comma outside double quotes: write it as AppKey=\"...\", or store it "

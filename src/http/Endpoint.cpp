@@ -84,14 +84,4 @@ std::optional<Endpoint> ParseEndpoint(const QString& text)
     return Endpoint{host.toLatin1(), *port};
 }
 
-QString Printable(const QString& text)
-{
-    QString shown;
-    for (const QChar c : text)
-        shown += c.category() == QChar::Other_Control
-                     ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QChar(u'0'))
-                     : QString(c);
-    return shown;
-}
-
 } // namespace http

@@ -18,13 +18,8 @@ struct Endpoint
     friend bool operator==(const Endpoint&, const Endpoint&) = default;
 };
 
-inline constexpr char BuiltInToolHost[] = "api.taobao.com";
-
 // "host" or "host:port": an ASCII host name or a dotted IPv4 address, and a decimal port; nullopt for anything
 // else (full-width digits, numbers that resolvers read as addresses, IPv6 literals the client cannot reach).
 std::optional<Endpoint> ParseEndpoint(const QString& text);
-
-// A setting as it may be shown: control characters as \xNN escapes, so a message stays one readable line.
-QString Printable(const QString& text);
 
 } // namespace http

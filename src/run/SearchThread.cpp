@@ -28,11 +28,6 @@ SearchThread::~SearchThread()
     m_thread.wait();
 }
 
-void SearchThread::setReadTimeout(std::chrono::milliseconds timeout)
-{
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, timeout] { worker->search.setReadTimeout(timeout); });
-}
-
 void SearchThread::setSettings(const search::SearchSettings& settings)
 {
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, settings] { worker->search.setSettings(settings); });

@@ -22,7 +22,6 @@ public:
     SearchThread(const SearchThread&) = delete;
     SearchThread& operator=(const SearchThread&) = delete;
 
-    void setReadTimeout(std::chrono::milliseconds timeout);
     // Settings for the searches asked for after this call.
     void setSettings(const search::SearchSettings& settings);
     // Runs the search after those already asked for; `done` is called on `context`'s thread. `context` must

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "http/FetchResult.h"
+#include "search/SearchFailure.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 
+#include <optional>
 #include <stop_token>
 
 namespace http {
@@ -14,6 +16,9 @@ class HttpClient;
 namespace search {
 
 class ToolAddress;
+
+// The cause of a failed fetch; nullopt for a fetch that did not fail.
+std::optional<FailureCause> CauseOf(http::FetchError error);
 
 // What became of one query besides its result text.
 struct QueryReport

@@ -1,7 +1,7 @@
 #include "QueryText.h"
 
-#include "payload/PublisherIds.h"
 #include "search/CreditLevels.h"
+#include "search/PublisherIds.h"
 
 namespace search {
 
@@ -21,7 +21,7 @@ QByteArray ComposeQueryText(const ShopQuery& query)
         text += "only_mall=true&";
     text += QByteArray("start_credit=") + CreditLevels.at(query.lowest) +
             "&end_credit=" + CreditLevels.at(query.highest) + "&pid=";
-    text.append(payload::QueryPublisherId.data(), qsizetype(payload::QueryPublisherId.size()));
+    text.append(QueryPublisherId.data(), qsizetype(QueryPublisherId.size()));
     return text;
 }
 

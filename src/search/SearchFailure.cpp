@@ -1,5 +1,7 @@
 #include "SearchFailure.h"
 
+#include "search/QueryShops.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>

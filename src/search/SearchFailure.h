@@ -1,7 +1,5 @@
 #pragma once
 
-#include "http/FetchResult.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -39,9 +37,6 @@ struct SearchFailure
     std::chrono::milliseconds limit{}; // for the timeouts and OutOfTime
     qsizetype sizeLimit = 0;           // for TooLarge and HeadTooLarge, in bytes
 };
-
-// The cause of a failed fetch; nullopt for a fetch that did not fail.
-std::optional<FailureCause> CauseOf(http::FetchError error);
 
 // The stable word that the results page tells a cause by: "refused", "timeout", ...
 QString PageWord(FailureCause cause);

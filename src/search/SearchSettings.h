@@ -1,13 +1,12 @@
 #pragma once
 
-#include "http/Endpoint.h"
-
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 namespace search {
+
+// The API test tool's host when the settings name none.
+inline constexpr char BuiltInToolHost[] = "api.taobao.com";
 
 // What a search needs to know of the settings: the application key and, optionally, another host for the API
 // test tool.
@@ -19,8 +18,14 @@ struct SearchSettings
     // not trusted with the key. Empty when it can be.
     QString apiHostChangeable;
 
-    // The tool's endpoint, from `apiHost` or the built-in host; nullopt when `apiHost` is malformed.
-    std::optional<http::Endpoint> endpoint() const;
+    // False when `apiHost` is set but is not "host" or "host:port".
+    bool hostIsValid() const;
 };
+
+// "host" or "host:port" that a search can reach: an ASCII host name or a dotted IPv4 address, and a decimal port.
+bool IsToolHost(const QString& text);
+
+// A setting as it may be shown: control characters as \xNN escapes, so a message stays one readable line.
+QString Printable(const QString& text);
 
 } // namespace search

@@ -1,9 +1,11 @@
 #include "ShopSearch.h"
 
+#include "http/HttpClient.h"
 #include "http/HttpResponse.h"
-#include "payload/PublisherIds.h"
 #include "search/CreditLevels.h"
+#include "search/PublisherIds.h"
 #include "search/QueryShops.h"
+#include "search/ToolAddress.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -33,33 +35,49 @@ bool RefusesAppKey(const QByteArray& payload)
            error.value(QLatin1String("sub_msg")).toString().contains(aboutTheKey);
 }
 
+// The one client of every search, and the tool's address while the host setting is well-formed.
+struct ShopSearch::Tool
+{
+    http::HttpClient client;
+    std::optional<ToolAddress> address;
+
+    SearchFailure failure(FailureCause cause, const QueryReport& report,
+                          std::optional<std::chrono::milliseconds> timeLimit) const
+    {
+        SearchFailure failure{cause, QString::fromLatin1(address->endpoint().hostHeader())};
+        failure.status = report.status;
+        failure.limit =
+            cause == FailureCause::OutOfTime ? timeLimit.value_or(client.readTimeout()) : client.readTimeout();
+        failure.sizeLimit =
+            cause == FailureCause::HeadTooLarge ? http::MaxHeadBytes : http::HttpClient::DefaultBodyLimit;
+        return failure;
+    }
+};
+
 ShopSearch::ShopSearch(const SearchSettings& settings)
+    : m_tool(std::make_unique<Tool>())
 {
     setSettings(settings);
 }
 
+ShopSearch::~ShopSearch() = default;
+
 void ShopSearch::setSettings(const SearchSettings& settings)
 {
-    const std::optional<http::Endpoint> endpoint = settings.endpoint();
-    if (!m_tool || !endpoint || m_tool->endpoint() != *endpoint)
-        m_client.forget();
-    m_tool.reset();
+    const std::optional<http::Endpoint> endpoint = ToolEndpoint(settings);
+    if (!m_tool->address || !endpoint || m_tool->address->endpoint() != *endpoint)
+        m_tool->client.forget();
+    m_tool->address.reset();
     if (endpoint)
-        m_tool.emplace(*endpoint, settings.appKey);
+        m_tool->address.emplace(*endpoint, settings.appKey);
     m_apiHost = settings.apiHost;
     m_apiHostChangeable = settings.apiHostChangeable;
     m_keySet = !settings.appKey.isEmpty();
 }
 
-SearchFailure ShopSearch::failure(FailureCause cause, const QueryReport& report,
-                                  std::optional<std::chrono::milliseconds> timeLimit) const
+void ShopSearch::setReadTimeout(std::chrono::milliseconds timeout)
 {
-    SearchFailure failure{cause, QString::fromLatin1(m_tool->endpoint().hostHeader())};
-    failure.status = report.status;
-    failure.limit =
-        cause == FailureCause::OutOfTime ? timeLimit.value_or(m_client.readTimeout()) : m_client.readTimeout();
-    failure.sizeLimit = cause == FailureCause::HeadTooLarge ? http::MaxHeadBytes : http::HttpClient::DefaultBodyLimit;
-    return failure;
+    m_tool->client.setReadTimeout(timeout);
 }
 
 SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop, std::optional<std::chrono::milliseconds> timeLimit)
@@ -68,8 +86,8 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop, std::option
     SearchOutcome outcome;
     if (!m_keySet)
         outcome.keyTrouble = KeyTrouble::NotSet;
-    if (!m_tool) {
-        outcome.failure = SearchFailure{FailureCause::BadHost, http::Printable(m_apiHost)};
+    if (!m_tool->address) {
+        outcome.failure = SearchFailure{FailureCause::BadHost, Printable(m_apiHost)};
         return outcome;
     }
     // Whoever can change the file chooses where the key goes.
@@ -81,15 +99,15 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop, std::option
     QElapsedTimer clock;
     clock.start();
     QueryReport report;
-    outcome.text =
-        payload::RewritePublisherId(QueryShops(m_client, *m_tool, ComposeQueryText(query), &report, stop, deadline));
+    outcome.text = RewritePublisherId(
+        QueryShops(m_tool->client, *m_tool->address, ComposeQueryText(query), &report, stop, deadline));
     outcome.took = std::chrono::milliseconds(clock.elapsed());
     outcome.statusLine = report.statusLine;
     outcome.answerSize = report.answerSize;
     if (const auto cause = CauseOf(report.error))
-        outcome.failure = failure(*cause, report, timeLimit);
+        outcome.failure = m_tool->failure(*cause, report, timeLimit);
     else if (report.noPayload)
-        outcome.failure = failure(FailureCause::NoPayload, report, timeLimit);
+        outcome.failure = m_tool->failure(FailureCause::NoPayload, report, timeLimit);
     if (outcome.keyTrouble == KeyTrouble::None && RefusesAppKey(outcome.text))
         outcome.keyTrouble = KeyTrouble::Refused;
     return outcome;

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "http/HttpClient.h"
-#include "search/QueryShops.h"
 #include "search/QueryText.h"
 #include "search/SearchFailure.h"
 #include "search/SearchSettings.h"
-#include "search/ToolAddress.h"
 
 #include <QByteArray>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -35,23 +33,24 @@ class ShopSearch
 {
 public:
     explicit ShopSearch(const SearchSettings& settings);
+    ~ShopSearch();
+    ShopSearch(const ShopSearch&) = delete;
+    ShopSearch& operator=(const ShopSearch&) = delete;
 
     // New settings for the searches from now on; the connection and the cookies are dropped only when the
     // tool's endpoint changes.
     void setSettings(const SearchSettings& settings);
 
-    void setReadTimeout(std::chrono::milliseconds timeout) { m_client.setReadTimeout(timeout); }
+    void setReadTimeout(std::chrono::milliseconds timeout);
     // Puts the credit range in order itself, so a caller may pass the levels as chosen. `timeLimit`, where given,
     // is the search's time in all: past it the search ends as OutOfTime.
     SearchOutcome run(ShopQuery query, std::stop_token stop = {},
                       std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
 
 private:
-    SearchFailure failure(FailureCause cause, const QueryReport& report,
-                          std::optional<std::chrono::milliseconds> timeLimit) const;
+    struct Tool; // the client and where it goes, out of the callers' sight
 
-    http::HttpClient m_client;
-    std::optional<ToolAddress> m_tool; // none when the ApiHost setting is malformed
+    std::unique_ptr<Tool> m_tool;
     QString m_apiHost;
     QString m_apiHostChangeable;
     bool m_keySet = false;

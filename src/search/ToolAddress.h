@@ -4,7 +4,14 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace search {
+
+struct SearchSettings;
+
+// The tool's endpoint from the settings' host, or the built-in host; nullopt when the setting is malformed.
+std::optional<http::Endpoint> ToolEndpoint(const SearchSettings& settings);
 
 // The API test tool's address: its endpoint and the fixed parameters that every shop query starts with.
 class ToolAddress

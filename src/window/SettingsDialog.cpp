@@ -2,7 +2,7 @@
 
 #include "ui_SettingsDialog.h"
 
-#include "http/Endpoint.h"
+#include "search/SearchSettings.h"
 #include "settings/SettingsFile.h"
 
 #include <QPointer>
@@ -48,7 +48,7 @@ SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSetting
     m_ui->m_appKey->setPlaceholderText(current.keyPlace == settings::KeyPlace::Nowhere
                                            ? QStringLiteral("粘贴应用密钥")
                                            : QStringLiteral("已设置；留空则不变"));
-    m_ui->m_apiHost->setPlaceholderText(QString::fromLatin1(http::BuiltInToolHost));
+    m_ui->m_apiHost->setPlaceholderText(QString::fromLatin1(search::BuiltInToolHost));
     m_ui->m_apiHost->setText(current.search.apiHost);
     m_ui->m_keyPlace->setText(keyPlaceSentence(current));
     m_ui->m_problem->hide();
@@ -85,20 +85,20 @@ QString SettingsDialog::HostSetting(const QString& typed)
 
 QString SettingsDialog::HostProblem(const QString& apiHost)
 {
-    if (apiHost.isEmpty() || http::ParseEndpoint(apiHost))
+    if (apiHost.isEmpty() || search::IsToolHost(apiHost))
         return {};
     if (apiHost.contains(QLatin1String("://")))
         return QStringLiteral("只能经 http 访问搜索服务：请只填写主机和端口，不带“%1”。")
-            .arg(http::Printable(apiHost.section(QLatin1String("://"), 0, 0) + QStringLiteral("://")));
+            .arg(search::Printable(apiHost.section(QLatin1String("://"), 0, 0) + QStringLiteral("://")));
     if (const auto slash = apiHost.indexOf(u'/'); slash >= 0)
-        return QStringLiteral("请只填写主机和端口，不带路径“%1”。").arg(http::Printable(apiHost.mid(slash)));
+        return QStringLiteral("请只填写主机和端口，不带路径“%1”。").arg(search::Printable(apiHost.mid(slash)));
     if (apiHost.count(u':') > 1)
         return QStringLiteral("不支持 IPv6 地址：请填写主机名或 IPv4 地址。");
     const QString host = apiHost.section(u':', 0, 0);
     if (host.isEmpty())
         return QStringLiteral("请在端口前填写主机名或 IPv4 地址。");
-    if (!http::ParseEndpoint(host))
-        return QStringLiteral("“%1”不是主机名或 IPv4 地址。").arg(http::Printable(host));
+    if (!search::IsToolHost(host))
+        return QStringLiteral("“%1”不是主机名或 IPv4 地址。").arg(search::Printable(host));
     return QStringLiteral("端口须是 1 到 65535 之间的数字。");
 }
 

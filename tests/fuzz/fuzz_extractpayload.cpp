@@ -4,7 +4,7 @@
 // gives what QByteArray's replace-all gives.
 #include "payload/ExtractPayload.h"
 #include "payload/PayloadText.h"
-#include "payload/PublisherIds.h"
+#include "payload/SameLengthReplace.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -148,9 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     QByteArray expected = answer;
-    expected.replace(QByteArray(payload::QueryPublisherId.data(), qsizetype(payload::QueryPublisherId.size())),
-                     QByteArray(payload::DisplayPublisherId.data(), qsizetype(payload::DisplayPublisherId.size())));
-    if (payload::RewritePublisherId(answer) != expected)
+    expected.replace("31415926", "27182818");
+    if (payload::ReplaceSameLength(answer, "31415926", "27182818") != expected)
         std::abort();
     return 0;
 }

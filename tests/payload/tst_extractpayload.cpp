@@ -1,6 +1,6 @@
 #include "payload/ExtractPayload.h"
 #include "payload/PayloadText.h"
-#include "payload/PublisherIds.h"
+#include "payload/SameLengthReplace.h"
 
 #include <QTest>
 
@@ -12,8 +12,8 @@ class TestExtractPayload : public QObject
 private slots:
     void extracts_data();
     void extracts();
-    void rewritesPublisherId_data();
-    void rewritesPublisherId();
+    void replacesSameLength_data();
+    void replacesSameLength();
     void decodesInPlaceAsIntoAnotherBuffer_data();
     void decodesInPlaceAsIntoAnotherBuffer();
     void decodesInTwoAsInOne_data();
@@ -80,7 +80,7 @@ void TestExtractPayload::extracts()
     QCOMPARE(ExtractPayload(answer), payload);
 }
 
-void TestExtractPayload::rewritesPublisherId_data()
+void TestExtractPayload::replacesSameLength_data()
 {
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QByteArray>("shown");
@@ -99,11 +99,11 @@ void TestExtractPayload::rewritesPublisherId_data()
     }
 }
 
-void TestExtractPayload::rewritesPublisherId()
+void TestExtractPayload::replacesSameLength()
 {
     QFETCH(QByteArray, payload);
     QFETCH(QByteArray, shown);
-    QCOMPARE(RewritePublisherId(payload), shown);
+    QCOMPARE(ReplaceSameLength(payload, "31415926", "27182818"), shown);
 }
 
 void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer_data()

@@ -1,4 +1,3 @@
-#include "ProgramHelp.h"
 #include "QuendrixVersion.h"
 #include "ShopFixture.h"
 #include "StandinServer.h"
@@ -62,8 +61,13 @@ Options parseOptions()
     if (!parser.parse(QCoreApplication::arguments()))
         refuse(parser.errorText());
     if (parser.isSet(help)) {
-        PrintHelp(parser, QStringLiteral("\nIt prints the address it listens on, then one line per request: the "
-                                         "query without the key, and the answer's status or \"stalled\".\n"));
+        // Named as people type it, not by the path it was started from.
+        const QString help =
+            parser.helpText().replace(QCoreApplication::arguments().constFirst(), QCoreApplication::applicationName());
+        std::fputs(qPrintable(help + QStringLiteral("\nIt prints the address it listens on, then one line per request: "
+                                                    "the query without the key, and the answer's status or "
+                                                    "\"stalled\".\n")),
+                   stdout);
         std::exit(0);
     }
     if (parser.isSet(version))

@@ -4,14 +4,14 @@
 
 #include <string_view>
 
-namespace payload {
+namespace search {
 
 // The affiliate id the query is made with, and the one the shown results carry instead.
 inline constexpr std::string_view QueryPublisherId = "31415926";
 inline constexpr std::string_view DisplayPublisherId = "27182818";
 static_assert(QueryPublisherId.size() == DisplayPublisherId.size(), "the rewrite works in place");
 
-// Every occurrence, left to right, never overlapping, inserted text never searched again.
+// The result text with every query id, left to right, never overlapping, as the display id.
 QByteArray RewritePublisherId(QByteArray payload);
 
-} // namespace payload
+} // namespace search
