@@ -2,7 +2,7 @@
 
 #include "ui_Unit1.h"
 
-#include "bridge/PageCall.h"
+#include "bridge/PageNotices.h"
 #include "run/RunStatus.h"
 #include "search/CreditLevels.h"
 #include "settings/SettingsFile.h"
@@ -29,9 +29,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
 
 #include <exception>
 
@@ -128,32 +125,20 @@ void TForm1::wireControls()
     auto* find = new QAction(this);
     find->setShortcut(QKeySequence::Find);
     addAction(find);
-    connect(find, &QAction::triggered, this, &TForm1::focusFilter);
 
-    auto* page = new bridge::ResultsPage(m_resultsPage, m_ui->m_web);
-    m_ui->m_web->setPage(page);
-    m_ui->m_web->setContextMenuPolicy(Qt::NoContextMenu);
     m_ui->m_web->installEventFilter(this);
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_loadUnderway = true; });
-    // Queued: a run never starts inside one of the web view's own notifications.
-    connect(page, &QWebEnginePage::loadFinished, this, &TForm1::m_webDocumentComplete, Qt::QueuedConnection);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, &TForm1::m_webProcessEnded, Qt::QueuedConnection);
-    // Some addresses (about:blank) reach the view without asking the page; the view goes home from them.
-    connect(
-        page, &QWebEnginePage::urlChanged, this,
-        [this, page](const QUrl& url) {
-            if (!url.isEmpty() && !page->isOwn(url))
-                m_ui->m_web->setUrl(m_resultsPage);
-        },
-        Qt::QueuedConnection);
-    connect(page, &bridge::ResultsPage::cued, this, &TForm1::m_webCued, Qt::QueuedConnection);
-    connect(page, &bridge::ResultsPage::drawing, &m_runner, &run::SearchRunner::pageDrawing);
-    connect(page, &bridge::ResultsPage::linkNotOpened, this, &TForm1::m_webLinkNotOpened);
+    m_results = new bridge::ResultsView(m_ui->m_web, m_resultsPage, this);
+    connect(find, &QAction::triggered, m_results, &bridge::ResultsView::focusFilter);
+    connect(m_results, &bridge::ResultsView::documentComplete, &m_runner, &run::SearchRunner::trigger);
+    // The page comes back with a process of its own; its load starts a run as at start-up.
+    connect(m_results, &bridge::ResultsView::processEnded, &m_runner, &run::SearchRunner::pageProcessEnded);
+    connect(m_results, &bridge::ResultsView::drawing, &m_runner, &run::SearchRunner::pageDrawing);
+    connect(m_results, &bridge::ResultsView::settingsAsked, this, &TForm1::openSettings);
+    connect(m_results, &bridge::ResultsView::cancelAsked, &m_runner, &run::SearchRunner::cancel);
+    connect(m_results, &bridge::ResultsView::saveAsked, this, &TForm1::m_webSaveAsked);
+    connect(m_results, &bridge::ResultsView::linkNotOpened, this, &TForm1::m_webLinkNotOpened);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::warnAboutAnOpenKeyFile);
     connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::searchRunFinished);
-    // The page copies links and names, and saves its list through a download that the window places.
-    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
-    connect(page->profile(), &QWebEngineProfile::downloadRequested, this, &TForm1::m_webDownloadRequested);
 }
 
 run::RunHooks TForm1::runHooks()
@@ -165,16 +150,16 @@ run::RunHooks TForm1::runHooks()
         },
         [this](const QByteArray& text, std::function<void(bool)> done) {
             m_shownKeyword = m_readQuery.keyword;
-            bridge::CallWriteBody(*m_ui->m_web->page(), text, std::move(done), [runner = QPointer(&m_runner)] {
+            m_results->writeBody(text, std::move(done), [runner = QPointer(&m_runner)] {
                 if (runner)
                     runner->pageTookPiece();
             });
             // Calls reach the page in order: the list learns which search it answers right after the text.
-            tellThePage(run::QueryStatus(m_readQuery));
+            m_results->tell(run::QueryStatus(m_readQuery));
         },
-        [this](const QJsonObject& status) { tellThePage(status); },
+        [this](const QJsonObject& status) { m_results->tell(status); },
         [] { window::ShowMessage(FailureMessage); },
-        [this](bool busy) { setBusy(busy); },
+        [this](bool busy) { m_results->setBusy(busy); },
     };
 }
 
@@ -184,7 +169,6 @@ void TForm1::FormCreate()
     move(window::CentredWindowPosition(frameGeometry().size(), screen->geometry().size()));
     m_ui->m_sr->setCurrentIndex(search::DefaultLowestLevel);
     m_ui->m_er->setCurrentIndex(search::DefaultHighestLevel);
-    m_ui->m_web->setUrl(m_resultsPage);
 }
 
 // Widgets made after the layout (the frame, the view's focus proxy when it first shows a page) join the tab
@@ -223,79 +207,32 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void TForm1::m_webDocumentComplete(bool ok)
+// The list goes where the person chooses; the window goes on while they choose.
+void TForm1::m_webSaveAsked(const QString& csv)
 {
-    auto* page = static_cast<bridge::ResultsPage*>(m_ui->m_web->page());
-    // A load reports its end more than once at times; a refused navigation (a link handed to the desktop) ends
-    // without a new document; a document outside the page's folder is on its way out, as the view goes home.
-    const bool refused = page->takeRefusal() && !ok;
-    if (!std::exchange(m_loadUnderway, false) || refused || !page->isOwn(page->url()))
-        return;
-    m_runner.trigger();
-}
-
-void TForm1::m_webProcessEnded()
-{
-    // The page comes back with a process of its own; its load starts a run as at start-up.
-    m_runner.pageProcessEnded();
-    m_ui->m_web->setUrl(m_resultsPage);
-}
-
-void TForm1::m_webDownloadRequested(QWebEngineDownloadRequest* download)
-{
-    if (download->page() != m_ui->m_web->page())
-        return;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
     const QString name = window::SuggestedCsvName(m_shownKeyword, QDate::currentDate());
-    const QString path = window::CsvPath(window::AskSaveCsvPath(this, QDir(folder).filePath(name)));
-    if (path.isEmpty()) {
-        download->cancel();
-        return;
-    }
-    const QFileInfo target(path);
-    QString problem = window::FileNameProblem(target.fileName());
-    if (problem.isEmpty())
-        problem = window::FolderProblem(target.absolutePath());
-    if (!problem.isEmpty()) {
-        download->cancel();
-        tellThePage(run::NotExportedStatus(problem));
-        return;
-    }
-    download->setDownloadDirectory(target.absolutePath());
-    download->setDownloadFileName(target.fileName());
-    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download] {
-        const bool saved = download->state() == QWebEngineDownloadRequest::DownloadCompleted;
-        const QString where =
-            QDir::toNativeSeparators(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
-        tellThePage(saved ? run::ExportedStatus(where) : run::NotExportedStatus(window::ExportFailureWords(*download)));
-    });
-    download->accept();
+    window::AskSaveCsvPath(this, QDir(folder).filePath(name),
+                           [this, csv](const QString& chosen) { writeList(window::CsvPath(chosen), csv); });
 }
 
-void TForm1::m_webCued(bridge::ResultsPage::Cue cue)
+void TForm1::writeList(const QString& path, const QString& csv)
 {
-    switch (cue) {
-    case bridge::ResultsPage::Cue::Settings:
-        openSettings();
-        break;
-    case bridge::ResultsPage::Cue::Cancel:
-        m_runner.cancel();
-        break;
-    }
+    if (path.isEmpty())
+        return;
+    QString problem = window::FolderProblem(QFileInfo(path).absolutePath());
+    if (problem.isEmpty())
+        problem = window::SaveCsv(path, csv);
+    m_results->tell(problem.isEmpty() ? bridge::ExportedStatus(QDir::toNativeSeparators(path))
+                                      : bridge::NotExportedStatus(problem));
 }
 
 // Without a program to open it, the link is put where the user can paste it.
 void TForm1::m_webLinkNotOpened(const QUrl& url)
 {
     QGuiApplication::clipboard()->setText(url.toString());
-    tellThePage(run::MessageStatus(QStringLiteral("没有可以打开链接的浏览器，链接已复制。")));
-}
-
-void TForm1::focusFilter()
-{
-    m_ui->m_web->setFocus(Qt::ShortcutFocusReason);
-    m_ui->m_web->page()->runJavaScript(QStringLiteral("typeof focusFilter === 'function' && focusFilter()"));
+    m_results->tell(bridge::MessageStatus(QStringLiteral("没有可以打开链接的浏览器，链接已复制。")));
 }
 
 void TForm1::m_sosoClick()
@@ -363,10 +300,10 @@ std::optional<QString> TForm1::keepKey(const window::SettingsChoice& choice,
     useSettings(m_settings);
     // The warning about a key file that others can read goes with its cause.
     if (m_keyFileWarned && !m_settings.keyFileOpen())
-        tellThePage(run::NoticeStatus(QString()));
+        m_results->tell(bridge::NoticeStatus(QString()));
     // Where the key now lives is said over the page, as a message: a search may replace what the page shows.
     if (!notice.isEmpty())
-        tellThePage(run::MessageStatus(notice));
+        m_results->tell(bridge::MessageStatus(notice));
     // The page's failure may be the old key's or host's doing: the search runs again, with the inputs as they stand.
     if ((hostChanged || !choice.appKey.isEmpty()) && m_runner.pageShowsFailure())
         m_runner.search();
@@ -379,18 +316,13 @@ void TForm1::useSettings(settings::AppSettings settings)
     IdHTTP1.setSettings(m_settings.search);
 }
 
-void TForm1::tellThePage(const QJsonObject& status)
-{
-    bridge::CallWriteStatus(*m_ui->m_web->page(), status);
-}
-
 // Once per run of the program: a key still works from a file that others can read, and the page says so.
 void TForm1::warnAboutAnOpenKeyFile()
 {
     if (m_keyFileWarned || !m_settings.keyFileOpen())
         return;
     m_keyFileWarned = true;
-    tellThePage(run::NoticeStatus(
+    m_results->tell(bridge::NoticeStatus(
         QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(m_settings.keyFile)));
 }
 
@@ -405,17 +337,4 @@ search::ShopQuery TForm1::readInputs()
     }
     m_readQuery = {m_ui->m_key->text(), m_ui->m_mall->isChecked(), lowest, highest};
     return m_readQuery;
-}
-
-// The page shows the busy-but-usable cursor while a search is under way.
-void TForm1::setBusy(bool busy)
-{
-    QList<QWidget*> surfaces = m_ui->m_web->findChildren<QWidget*>();
-    surfaces.append(m_ui->m_web);
-    for (QWidget* surface : surfaces) {
-        if (busy)
-            surface->setCursor(Qt::BusyCursor);
-        else
-            surface->unsetCursor();
-    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/ResultsPage.h"
+#include "bridge/ResultsView.h"
 #include "run/SearchRunner.h"
 #include "run/SearchThread.h"
 #include "settings/AppSettings.h"
@@ -12,8 +13,6 @@
 #include <QWidget>
 
 #include <optional>
-
-class QWebEngineDownloadRequest;
 
 namespace Ui {
 class TForm1;
@@ -56,15 +55,11 @@ protected:
 
 private:
     void FormCreate();
-    void m_webDocumentComplete(bool ok);
-    void m_webProcessEnded();
-    void m_webDownloadRequested(QWebEngineDownloadRequest* download);
-    void m_webCued(bridge::ResultsPage::Cue cue);
+    void m_webSaveAsked(const QString& csv);
     void m_webLinkNotOpened(const QUrl& url);
-    void focusFilter();
+    void writeList(const QString& path, const QString& csv);
     search::ShopQuery readInputs();
     run::RunHooks runHooks();
-    void setBusy(bool busy);
     void restoreTabOrder();
     void wireControls();
     void fillCreditSelectors();
@@ -72,7 +67,6 @@ private:
     void saveSettings(const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done);
     std::optional<QString> keepKey(const window::SettingsChoice& choice,
                                    const std::optional<settings::StoreAnswer>& stored, bool hostChanged);
-    void tellThePage(const QJsonObject& status);
     void warnAboutAnOpenKeyFile();
 
     const QScopedPointer<Ui::TForm1> m_ui;
@@ -85,8 +79,8 @@ private:
     // The runner outlives the search thread, which stops its search and ends before the runner goes.
     run::SearchRunner m_runner;
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
+    bridge::ResultsView* m_results = nullptr;
 
-    bool m_loadUnderway = false;   // a document load has started and not yet been answered by a run
     search::ShopQuery m_readQuery; // the inputs of the run last started
     QString m_shownKeyword;        // the keyword of the results the page shows, which names a saved list
     bool m_keyFileWarned = false;  // the page has said once that the key's file is open to other accounts

@@ -70,19 +70,8 @@ void ResultsPage::openExternally(const QUrl& url)
 
 bool ResultsPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    static const std::pair<QString, Cue> cues[] = {
-        {QStringLiteral("settings"), Cue::Settings},
-        {QStringLiteral("cancel"), Cue::Cancel},
-    };
-    for (const auto& [name, cue] : cues) {
-        if (isMainFrame && url == m_home.resolved(QUrl(name))) {
-            m_refused = true;
-            emit cued(cue);
-            return false;
-        }
-    }
     if (isMainFrame)
-        m_refused = !isOwn(url);
+        m_refusedLast = !isOwn(url);
     if (isOwn(url) || (!isMainFrame && url.scheme() == QLatin1String("about")))
         return true;
     if (OpensExternally(url))

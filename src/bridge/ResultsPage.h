@@ -4,7 +4,6 @@
 #include <QWebEnginePage>
 
 #include <functional>
-#include <utility>
 
 namespace bridge {
 
@@ -17,27 +16,22 @@ using OpenUrlHook = std::function<bool(const QUrl& url)>;
 void SetOpenUrlHook(OpenUrlHook hook);
 
 // The page of the results view. It shows only its own folder (the folder of the page it was made for); a link to
-// the web opens in the desktop's browser, and no other address is ever shown in the window. A few addresses
-// beside the page ("settings", "cancel") are the page's cues to the window.
+// the web opens in the desktop's browser, and no other address is ever shown in the window.
 class ResultsPage : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    enum class Cue { Settings, Cancel };
-    Q_ENUM(Cue)
-
     ResultsPage(const QUrl& home, QObject* parent);
 
     // An address inside the page's own folder.
     bool isOwn(const QUrl& url) const;
     static bool OpensExternally(const QUrl& url);
-    // True once after a navigation of the whole page was refused: the load that ends with it completes nothing.
-    bool takeRefusal() { return std::exchange(m_refused, false); }
+    // The last navigation of the whole page was refused: the load that ends with it brings no new document.
+    bool refusedLastNavigation() const { return m_refusedLast; }
     // Opens a web address in the desktop's browser, or says that none could.
     void openExternally(const QUrl& url);
 
 signals:
-    void cued(bridge::ResultsPage::Cue cue);
     // The page has the text of a writebody call and is drawing it; said while the call still runs.
     void drawing();
     // No program could open the link.
@@ -53,7 +47,7 @@ protected:
 
 private:
     QUrl m_home;
-    bool m_refused = false;
+    bool m_refusedLast = false;
 };
 
 } // namespace bridge

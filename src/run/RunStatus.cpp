@@ -20,20 +20,6 @@ QJsonObject CancelledStatus()
     return kind(QStringLiteral("cancelled"));
 }
 
-QJsonObject NoticeStatus(const QString& text)
-{
-    QJsonObject status = kind(QStringLiteral("notice"));
-    status.insert(QStringLiteral("text"), text);
-    return status;
-}
-
-QJsonObject MessageStatus(const QString& text)
-{
-    QJsonObject status = kind(QStringLiteral("message"));
-    status.insert(QStringLiteral("text"), text);
-    return status;
-}
-
 QJsonObject QueryStatus(const search::ShopQuery& query)
 {
     QJsonObject status = kind(QStringLiteral("query"));
@@ -41,22 +27,6 @@ QJsonObject QueryStatus(const search::ShopQuery& query)
     status.insert(QStringLiteral("lowest"), query.lowest + 1);
     status.insert(QStringLiteral("highest"), query.highest + 1);
     status.insert(QStringLiteral("mallOnly"), query.mallOnly);
-    return status;
-}
-
-QJsonObject ExportedStatus(const QString& path)
-{
-    QJsonObject status = kind(QStringLiteral("exported"));
-    status.insert(QStringLiteral("ok"), true);
-    status.insert(QStringLiteral("path"), path);
-    return status;
-}
-
-QJsonObject NotExportedStatus(const QString& reason)
-{
-    QJsonObject status = kind(QStringLiteral("exported"));
-    status.insert(QStringLiteral("ok"), false);
-    status.insert(QStringLiteral("reason"), reason);
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 namespace window {
 namespace {
@@ -18,12 +19,23 @@ void SetSaveFileHook(SaveFileHook newHook)
     hook() = std::move(newHook);
 }
 
-QString AskSaveCsvPath(QWidget* parent, const QString& suggestedPath)
+void AskSaveCsvPath(QWidget* parent, const QString& suggestedPath, PathAnswer answer)
 {
-    if (hook())
-        return hook()(suggestedPath);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("导出 CSV"), suggestedPath,
-                                        QStringLiteral("CSV 文件 (*.csv)"));
+    if (hook()) {
+        hook()(suggestedPath, [parent = QPointer(parent), answer = std::move(answer)](const QString& path) {
+            if (parent)
+                answer(path);
+        });
+        return;
+    }
+    auto* dialog =
+        new QFileDialog(parent, QStringLiteral("导出 CSV"), suggestedPath, QStringLiteral("CSV 文件 (*.csv)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+        answer(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
+    });
+    dialog->open();
 }
 
 } // namespace window

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace window {
 
@@ -27,13 +28,6 @@ QString CsvPath(const QString& chosen)
     return chosen + QStringLiteral(".csv");
 }
 
-QString FileNameProblem(const QString& name)
-{
-    if (name.contains(u'"'))
-        return QStringLiteral("文件名 %1 中不能有英文双引号").arg(name);
-    return {};
-}
-
 QString FolderProblem(const QString& folder)
 {
     const QString shown = QDir::toNativeSeparators(folder);
@@ -44,25 +38,18 @@ QString FolderProblem(const QString& folder)
     return {};
 }
 
-QString ExportFailureWords(const QWebEngineDownloadRequest& download)
+QString SaveCsv(const QString& path, const QString& csv)
 {
-    using Reason = QWebEngineDownloadRequest::DownloadInterruptReason;
-    switch (download.interruptReason()) {
-    case Reason::FileAccessDenied:
-        return QStringLiteral("没有写入该文件夹的权限");
-    case Reason::FileNoSpace:
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(csv.toUtf8()) >= 0 && file.commit())
+        return {};
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("没有写入文件 %1 的权限").arg(QDir::toNativeSeparators(path));
+    case QFileDevice::ResourceError:
         return QStringLiteral("磁盘空间不足");
-    case Reason::FileNameTooLong:
-        return QStringLiteral("文件名太长");
-    case Reason::FileTooLarge:
-        return QStringLiteral("文件太大");
-    case Reason::FileFailed:
-    case Reason::FileTransientError:
-    case Reason::UserCanceled:
-    case Reason::NoReason:
-        return QStringLiteral("无法写入文件 %1").arg(download.downloadFileName());
     default:
-        return download.interruptReasonString();
+        return QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path));
     }
 }
 

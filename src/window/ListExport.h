@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QWebEngineDownloadRequest>
 
 namespace window {
 
@@ -17,16 +16,11 @@ QString SuggestedCsvName(const QString& keyword, QDate day);
 // for none.
 QString CsvPath(const QString& chosen);
 
-// Why a list cannot be saved under this name, in the window's language; empty when it can. The web view saves a name
-// with double quotes as the quoted part alone.
-QString FileNameProblem(const QString& name);
-
 // Why a list cannot be saved into the folder (made if it is missing), in the window's language; empty when it can.
-// The web view would give up on such a folder as if the user had cancelled.
 QString FolderProblem(const QString& folder);
 
-// Why saving the list failed, in the window's language. Only the web view ends a download once it is accepted,
-// so a cancelled one failed too.
-QString ExportFailureWords(const QWebEngineDownloadRequest& download);
+// Writes the CSV text (UTF-8) to `path` whole or not at all: an earlier file there stays until the new one is
+// complete. Empty when it is saved; else why not, in the window's language.
+QString SaveCsv(const QString& path, const QString& csv);
 
 } // namespace window

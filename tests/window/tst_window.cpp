@@ -614,34 +614,43 @@ void TestWindow::savesTheListAsCsv()
     QTemporaryDir folder;
     QString suggested;
     const QString saved = folder.filePath(QStringLiteral("shops.csv"));
-    window::SetSaveFileHook([&](const QString& path) {
+    // The person takes their time to choose: the window does not wait on the dialog, so a search runs and ends
+    // meanwhile, and nothing fails for it.
+    window::PathAnswer answer;
+    window::SetSaveFileHook([&](const QString& path, window::PathAnswer later) {
         suggested = path;
-        return saved;
+        answer = std::move(later);
     });
     auto* page = form->findChild<QWebEngineView*>()->page();
     RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
+    QTRY_VERIFY(answer);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QVERIFY(runs.wait());
+    QVERIFY(m_boxes.isEmpty());
+    answer(saved);
     QTRY_VERIFY(QFile(saved).size() > 0);
     // Each saving says how it ended; a folder that cannot hold the file (its parent is a file) is no success.
     const QString message = QStringLiteral("document.getElementById('message').textContent");
     QTRY_COMPARE(RunPageScript(*page, message).toString(),
                  QStringLiteral("已导出 2 家店铺到 %1。").arg(QDir::toNativeSeparators(saved)));
-    window::SetSaveFileHook([&](const QString&) { return saved + QStringLiteral("/under-a-file/shops.csv"); });
+    const auto choose = [](const QString& path) {
+        return [path](const QString&, const window::PathAnswer& answer) { answer(path); };
+    };
+    window::SetSaveFileHook(choose(saved + QStringLiteral("/under-a-file/shops.csv")));
     RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
     QTRY_COMPARE(RunPageScript(*page, message).toString(),
                  QStringLiteral("未能导出：无法建立文件夹 %1。")
                      .arg(QDir::toNativeSeparators(saved + QStringLiteral("/under-a-file"))));
-    // A name typed without ".csv" gets it; a name with double quotes is refused with the reason.
-    window::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("江南")); });
+    // A name typed without ".csv" gets it; a name with double quotes is saved as typed.
+    window::SetSaveFileHook(choose(folder.filePath(QStringLiteral("江南"))));
     RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
     QTRY_VERIFY(QFile(folder.filePath(QStringLiteral("江南.csv"))).size() > 0);
-    window::SetSaveFileHook([&](const QString&) { return folder.filePath(QStringLiteral("a\"b\".csv")); });
+    window::SetSaveFileHook(choose(folder.filePath(QStringLiteral("a\"b\".csv"))));
     RunPageScript(*page, QStringLiteral("document.getElementById('export').click()"));
-    QTRY_COMPARE(RunPageScript(*page, message).toString(),
-                 QStringLiteral("未能导出：文件名 a\"b\".csv 中不能有英文双引号。"));
+    QTRY_VERIFY(QFile(folder.filePath(QStringLiteral("a\"b\".csv"))).size() > 0);
     // With no row shown, there is nothing to save, and no dialog asks where.
-    window::SetSaveFileHook([&](const QString&) -> QString {
+    window::SetSaveFileHook([&](const QString&, const window::PathAnswer&) {
         QTest::qFail("no file dialog for an empty list", __FILE__, __LINE__);
-        return {};
     });
     RunPageScript(*page,
                   QStringLiteral("const f = document.getElementById('filter'); f.value = 'zzz';"

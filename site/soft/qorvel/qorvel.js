@@ -47,9 +47,14 @@ function fieldText(value) {
     return typeof value === 'string' ? value : typeof value === 'number' ? String(value) : '';
 }
 
-// The window's cues: an address beside the page that the window takes as a request and never shows.
-function askWindow(cue) {
-    location.assign(cue);
+// What the page may ask of the window, through Qt's web channel; nothing where the page is shown on its own.
+let windowRequests = null;
+if (typeof QWebChannel === 'function' && typeof qt === 'object' && qt.webChannelTransport)
+    new QWebChannel(qt.webChannelTransport, channel => { windowRequests = channel.objects.quendrix; });
+
+function askWindow(request, ...args) {
+    if (windowRequests)
+        windowRequests[request](...args);
 }
 
 // Credit 1-20: one to five hearts, diamonds, blue crowns, golden crowns; 0 for anything else.
@@ -484,15 +489,7 @@ function exportCsv() {
     exportedCount = view.shown.length;
     // A long list takes a moment to write: the page says so, and is drawn saying it, before it starts.
     say('正在准备 CSV……');
-    requestAnimationFrame(() => setTimeout(() => {
-        const link = element('a');
-        link.href = URL.createObjectURL(new Blob([csvText()], { type: 'text/csv;charset=utf-8' }));
-        link.download = 'shops.csv';
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-    }));
+    requestAnimationFrame(() => setTimeout(() => askWindow('saveList', csvText())));
 }
 
 // --- What the window calls -----------------------------------------------------------------------------------
@@ -623,7 +620,7 @@ function settingsHint(status) {
 function settingsButton() {
     const button = element('button', 'settings', '设置应用密钥…');
     button.type = 'button';
-    button.addEventListener('click', () => askWindow('settings'));
+    button.addEventListener('click', () => askWindow('openSettings'));
     return button;
 }
 
@@ -718,7 +715,7 @@ document.addEventListener('DOMContentLoaded', () => {
         applyView();
     });
     document.getElementById('export').addEventListener('click', exportCsv);
-    document.getElementById('cancel').addEventListener('click', () => askWindow('cancel'));
+    document.getElementById('cancel').addEventListener('click', () => askWindow('cancelSearch'));
     const list = document.getElementById('shops');
     list.addEventListener('keydown', listKey);
     list.addEventListener('contextmenu', rowContextMenu);
@@ -732,7 +729,7 @@ document.addEventListener('DOMContentLoaded', () => {
             focusFilter();
             event.preventDefault();
         } else if (event.key === 'Escape' && document.getElementById('searching').hidden === false) {
-            askWindow('cancel');
+            askWindow('cancelSearch');
             event.preventDefault();
         }
     });

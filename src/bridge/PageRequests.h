@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace bridge {
+
+// The one object the results page reaches through the web channel: what it may ask of the window, and nothing
+// else (no property, no call into the window's state).
+class PageRequests : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE void openSettings() { emit settingsAsked(); }
+    Q_INVOKABLE void cancelSearch() { emit cancelAsked(); }
+    // The list as CSV text, to be saved where the person chooses.
+    Q_INVOKABLE void saveList(const QString& csv) { emit saveAsked(csv); }
+
+signals:
+    void settingsAsked();
+    void cancelAsked();
+    void saveAsked(const QString& csv);
+};
+
+} // namespace bridge
