@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<TForm1> Form1;
     try {
-        Form1 = std::make_unique<TForm1>(settings::LoadSettings());
+        Form1 = std::make_unique<TForm1>(std::nullopt);
     } catch (const std::exception& error) {
         window::ShowErrorBox(QStringLiteral("Quendrix 无法启动：%1").arg(QString::fromUtf8(error.what())));
         return 1;

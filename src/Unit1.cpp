@@ -74,11 +74,12 @@ QString whereTheKeyIs(const settings::SavedKey& saved)
 
 } // namespace
 
-TForm1::TForm1(settings::AppSettings settings, const QUrl& resultsPage, QWidget* parent)
+TForm1::TForm1(std::optional<settings::AppSettings> settings, const QUrl& resultsPage, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_ui(new Ui::TForm1)
     , bsSkinData1(bsCompressedStoredSkin1)
-    , m_settings(checked(std::move(settings)))
+    , m_settings(settings ? checked(std::move(*settings)) : settings::AppSettings{})
+    , m_settingsLoaded(settings.has_value())
     , m_resultsPage(resultsPage)
     , m_runner(runHooks(), settings::UserSettingsFile())
     , IdHTTP1(m_settings.search)
@@ -98,6 +99,13 @@ TForm1::TForm1(settings::AppSettings settings, const QUrl& resultsPage, QWidget*
         FormCreate();
     } catch (const std::exception& error) {
         window::ShowErrorBox(QString::fromUtf8(error.what()));
+    }
+    if (!m_settingsLoaded) {
+        settings::LoadSettingsLater([form = QPointer(this)](settings::AppSettings loaded) {
+            // Settings saved from the dialog meanwhile are newer than these.
+            if (form && !form->m_settingsLoaded)
+                form->useSettings(checked(std::move(loaded)));
+        });
     }
 }
 
@@ -146,7 +154,13 @@ run::RunHooks TForm1::runHooks()
     return {
         [this] { return readInputs(); },
         [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
-            IdHTTP1.start(query, std::move(stop), &m_runner, std::move(done));
+            auto fetch = [this, query, stop = std::move(stop), done = std::move(done)]() mutable {
+                IdHTTP1.start(query, std::move(stop), &m_runner, std::move(done));
+            };
+            if (m_settingsLoaded)
+                fetch();
+            else
+                m_fetchWhenLoaded = std::move(fetch);
         },
         [this](const QByteArray& text, std::function<void(bool)> done) {
             m_shownKeyword = m_readQuery.keyword;
@@ -314,6 +328,9 @@ void TForm1::useSettings(settings::AppSettings settings)
 {
     m_settings = std::move(settings);
     IdHTTP1.setSettings(m_settings.search);
+    m_settingsLoaded = true;
+    if (auto fetch = std::exchange(m_fetchWhenLoaded, {}))
+        fetch();
 }
 
 // Once per run of the program: a key still works from a file that others can read, and the page says so.

@@ -29,13 +29,14 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    // The settings come from the window's maker; the settings dialog replaces them while the window lives.
-    explicit TForm1(settings::AppSettings settings, const QUrl& resultsPage = bridge::ResultsPageAddress,
+    // The settings come from the window's maker or, where it gives none, are loaded without waiting for the secret
+    // store (the first search waits for them instead); the settings dialog replaces them while the window lives.
+    explicit TForm1(std::optional<settings::AppSettings> settings, const QUrl& resultsPage = bridge::ResultsPageAddress,
                     QWidget* parent = nullptr);
     ~TForm1() override;
 
     // New settings for the searches from here on, as the settings dialog hands them in; the connection and cookies
-    // stay unless the host changes.
+    // stay unless the host changes. A search waiting for the settings goes out with them.
     void useSettings(settings::AppSettings settings);
     // How long the page may take to answer a call before the search counts as failed (10 s unless changed).
     void setPageCallTimeout(std::chrono::milliseconds timeout) { m_runner.setPageCallTimeout(timeout); }
@@ -75,6 +76,8 @@ private:
     const skin::SkinData bsSkinData1;
     const window::BadgeList ImageList2;
     settings::AppSettings m_settings;
+    bool m_settingsLoaded = false;           // the settings are in, the key from the store included
+    std::function<void()> m_fetchWhenLoaded; // the search that waits for them
     const QUrl m_resultsPage;
     // The runner outlives the search thread, which stops its search and ends before the runner goes.
     run::SearchRunner m_runner;

@@ -36,17 +36,10 @@ SavedKey keptInStore(AppSettings& settings, const StoreAnswer& stored)
     return saved;
 }
 
-} // namespace
-
-bool AppSettings::keyFileOpen() const
-{
-    return keyPlace == KeyPlace::File && ReadableByOthers(keyFile);
-}
-
-AppSettings LoadSettings()
+// The files as they are now, and the key from the store where it answered with one.
+AppSettings settingsFrom(const StoreAnswer& stored)
 {
     const FileSettings files = ReadSettingsFiles();
-    const StoreAnswer stored = ReadStoredKey();
     AppSettings loaded;
     loaded.search.apiHost = files.apiHost;
     loaded.search.apiHostChangeable = files.apiHostChangeable;
@@ -62,6 +55,23 @@ AppSettings LoadSettings()
         loaded.keyIsList = files.keyIsList;
     }
     return loaded;
+}
+
+} // namespace
+
+bool AppSettings::keyFileOpen() const
+{
+    return keyPlace == KeyPlace::File && ReadableByOthers(keyFile);
+}
+
+AppSettings LoadSettings()
+{
+    return settingsFrom(ReadStoredKey());
+}
+
+void LoadSettingsLater(std::function<void(AppSettings)> loaded)
+{
+    ReadStoredKeyLater([loaded = std::move(loaded)](const StoreAnswer& stored) { loaded(settingsFrom(stored)); });
 }
 
 SavedKey SaveKey(AppSettings& settings, const QByteArray& key)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace settings {
@@ -31,8 +32,10 @@ struct AppSettings
 };
 
 // The key from the secret store, else from the user's settings file, else from the system-wide one; the host
-// from the files.
+// from the files. Waits for the store, at most StoreReadLimit.
 AppSettings LoadSettings();
+// As LoadSettings, without waiting: `loaded` comes from the event loop once the store has answered or its time is up.
+void LoadSettingsLater(std::function<void(AppSettings)> loaded);
 
 struct SavedKey
 {

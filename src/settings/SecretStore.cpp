@@ -77,6 +77,17 @@ template <typename Question> StoreAnswer ask(Question question)
     return question(*std::get<StoreBackend*>(found));
 }
 
+template <typename Question> void askLater(std::function<void(StoreAnswer)> answered, Question question)
+{
+    auto found = backend();
+    if (auto* answer = std::get_if<StoreAnswer>(&found)) {
+        // Still from the event loop, as a store's answer would come.
+        QTimer::singleShot(0, qApp, [answer = *answer, answered = std::move(answered)] { answered(answer); });
+        return;
+    }
+    question(*std::get<StoreBackend*>(found), std::move(answered));
+}
+
 } // namespace
 
 StoreAnswer ReadStoredKey(std::chrono::milliseconds limit)
@@ -94,15 +105,15 @@ StoreAnswer ForgetStoredKey(std::chrono::milliseconds limit)
     return ask([&](StoreBackend& store) { return store.forget(limit); });
 }
 
+void ReadStoredKeyLater(std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit)
+{
+    askLater(std::move(answered), [&](StoreBackend& store, auto answer) { store.readLater(limit, std::move(answer)); });
+}
+
 void StoreKeyLater(const QByteArray& key, std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit)
 {
-    auto found = backend();
-    if (auto* answer = std::get_if<StoreAnswer>(&found)) {
-        // Still from the event loop, as a store's answer would come.
-        QTimer::singleShot(0, qApp, [answer = *answer, answered = std::move(answered)] { answered(answer); });
-        return;
-    }
-    std::get<StoreBackend*>(found)->storeLater(key, limit, std::move(answered));
+    askLater(std::move(answered),
+             [&](StoreBackend& store, auto answer) { store.storeLater(key, limit, std::move(answer)); });
 }
 
 } // namespace settings

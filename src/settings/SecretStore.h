@@ -37,7 +37,9 @@ struct StoreAnswer
 StoreAnswer ReadStoredKey(std::chrono::milliseconds limit = StoreReadLimit);
 StoreAnswer StoreKey(const QByteArray& key, std::chrono::milliseconds limit = StoreWriteLimit);
 StoreAnswer ForgetStoredKey(std::chrono::milliseconds limit = StoreWriteLimit);
-// As StoreKey, without waiting: `answered` comes from the main thread's event loop, at the latest at `limit`.
+// As ReadStoredKey and StoreKey, without waiting: `answered` comes from the main thread's event loop, at the latest
+// at `limit`.
+void ReadStoredKeyLater(std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit = StoreReadLimit);
 void StoreKeyLater(const QByteArray& key, std::function<void(StoreAnswer)> answered,
                    std::chrono::milliseconds limit = StoreWriteLimit);
 

@@ -18,13 +18,14 @@ public:
     virtual StoreAnswer read(std::chrono::milliseconds limit) = 0;
     virtual StoreAnswer store(const QByteArray& key, std::chrono::milliseconds limit) = 0;
     virtual StoreAnswer forget(std::chrono::milliseconds limit) = 0;
-    // Starts storing the key and returns at once; `answered` comes once, from the event loop, at the latest at
-    // `limit`.
+    // Start reading or storing the key and return at once; `answered` comes once, from the event loop, at the
+    // latest at `limit`.
+    virtual void readLater(std::chrono::milliseconds limit, std::function<void(StoreAnswer)> answered) = 0;
     virtual void storeLater(const QByteArray& key, std::chrono::milliseconds limit,
                             std::function<void(StoreAnswer)> answered) = 0;
 };
 
 } // namespace settings
 
-#define QUENDRIX_STORE_BACKEND_IID "org.quendrix.Quendrix.StoreBackend/2"
+#define QUENDRIX_STORE_BACKEND_IID "org.quendrix.Quendrix.StoreBackend/3"
 Q_DECLARE_INTERFACE(settings::StoreBackend, QUENDRIX_STORE_BACKEND_IID)

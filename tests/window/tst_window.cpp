@@ -126,7 +126,7 @@ private slots:
 
 private:
     // A window of its own, after its first, automatic search: for what only a window's start shows.
-    std::unique_ptr<TForm1> openWindow(settings::AppSettings settings, const QUrl& page);
+    std::unique_ptr<TForm1> openWindow(std::optional<settings::AppSettings> settings, const QUrl& page);
     // The shared window on the test page, its inputs and the page's records as at start, searching `server`, active.
     TForm1* testPageOn(const ScriptedServer& server);
     // The shared window on the results page, searching `server`, active, after a search that lists its answer.
@@ -183,7 +183,7 @@ settings::AppSettings TestWindow::settingsFor(const ScriptedServer& server) cons
     return settingsFor(QStringLiteral("127.0.0.1:%1").arg(server.port()));
 }
 
-std::unique_ptr<TForm1> TestWindow::openWindow(settings::AppSettings settings, const QUrl& page)
+std::unique_ptr<TForm1> TestWindow::openWindow(std::optional<settings::AppSettings> settings, const QUrl& page)
 {
     auto form = std::make_unique<TForm1>(std::move(settings), page);
     QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
@@ -328,20 +328,25 @@ void TestWindow::startsWithASearch_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QMessageBox::Icon>("icon");
     QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("loadsItsSettings"); // as the program starts it: the store read while the page loads
     const QStringList shown{QStringLiteral("{\"click_url\":\"x?pid=mm_27182818\"}")};
     const auto none = QMessageBox::NoIcon;
 
-    QTest::newRow("the page shows the answer") << WritebodyPage << QString() << shown << QString() << none << QString();
+    QTest::newRow("the page shows the answer")
+        << WritebodyPage << QString() << shown << QString() << none << QString() << false;
+    QTest::newRow("the first search waits for the settings")
+        << WritebodyPage << QString() << shown << QString() << none << QString() << true;
     QTest::newRow("a page without writebody")
-        << NoWritebodyPage << QString() << QStringList() << FailureMessage << none << QString();
-    QTest::newRow("writebody throws") << ThrowingPage << QString() << shown << FailureMessage << none << QString();
+        << NoWritebodyPage << QString() << QStringList() << FailureMessage << none << QString() << false;
+    QTest::newRow("writebody throws") << ThrowingPage << QString() << shown << FailureMessage << none << QString()
+                                      << false;
     QTest::newRow("a page that cannot be loaded") << QUrl(QStringLiteral("qrc:/testpages/missing.html")) << QString()
-                                                  << QStringList() << FailureMessage << none << QString();
+                                                  << QStringList() << FailureMessage << none << QString() << false;
     QTest::newRow("a malformed host setting")
         << WritebodyPage << QStringLiteral("no host:x") << QStringList{QString()}
         << QStringLiteral("设置文件 %1 中的 ApiHost 值“no host:x”不是“主机”或“主机:端口”，改正之前搜索不会有结果。")
                .arg(settingsFile())
-        << QMessageBox::Critical << QStringLiteral("bad-host");
+        << QMessageBox::Critical << QStringLiteral("bad-host") << false;
 }
 
 // A window of its own for each row: the search its start makes, and how the start reports what went wrong.
@@ -353,8 +358,12 @@ void TestWindow::startsWithASearch()
     QFETCH(QString, box);
     QFETCH(QMessageBox::Icon, icon);
     QFETCH(QString, status);
+    QFETCH(bool, loadsItsSettings);
     const auto before = m_server->requests().size();
-    auto form = openWindow(apiHost.isEmpty() ? settingsFor(*m_server) : settingsFor(apiHost), page);
+    std::optional<settings::AppSettings> given;
+    if (!loadsItsSettings)
+        given = apiHost.isEmpty() ? settingsFor(*m_server) : settingsFor(apiHost);
+    auto form = openWindow(given, page);
     QVERIFY(form);
 
     const auto requests = m_server->requests();

@@ -81,6 +81,11 @@ StoreAnswer KeychainStore::store(const QByteArray& key, std::chrono::millisecond
     return await(storeJob(key), limit);
 }
 
+void KeychainStore::readLater(std::chrono::milliseconds limit, std::function<void(StoreAnswer)> answered)
+{
+    start(new QKeychain::ReadPasswordJob(StoreService), limit, std::move(answered));
+}
+
 void KeychainStore::storeLater(const QByteArray& key, std::chrono::milliseconds limit,
                                std::function<void(StoreAnswer)> answered)
 {

@@ -17,6 +17,7 @@ public:
     StoreAnswer read(std::chrono::milliseconds limit) override;
     StoreAnswer store(const QByteArray& key, std::chrono::milliseconds limit) override;
     StoreAnswer forget(std::chrono::milliseconds limit) override;
+    void readLater(std::chrono::milliseconds limit, std::function<void(StoreAnswer)> answered) override;
     void storeLater(const QByteArray& key, std::chrono::milliseconds limit,
                     std::function<void(StoreAnswer)> answered) override;
 };
