@@ -1,5 +1,7 @@
 #include "QuendrixVersion.h"
 #include "ScriptedServer.h"
+#include "cli/SearchOptions.h"
+#include "cli/Searches.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +38,37 @@ struct Run
     QByteArray err;
 };
 
+// A stream to hand to the library, and what was written to it.
+class CapturedStream
+{
+public:
+    CapturedStream()
+        : m_file(std::tmpfile())
+    {
+    }
+    ~CapturedStream() { std::fclose(m_file); }
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+
+    std::FILE* file() const { return m_file; }
+    QByteArray text() const
+    {
+        std::fflush(m_file);
+        std::rewind(m_file);
+        QByteArray text;
+        char buffer[4096];
+        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, m_file))
+            text.append(buffer, qsizetype(got));
+        return text;
+    }
+
+private:
+    std::FILE* m_file;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(cli::Action)
 
 class TestCli : public QObject
 {
@@ -44,6 +76,9 @@ class TestCli : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void parsesOptions_data();
+    void parsesOptions();
+    void writesSearchesToTheGivenStreams();
     void printsQueryTexts();
     void rejectsBadOptions_data();
     void rejectsBadOptions();
@@ -120,6 +155,79 @@ Run TestCli::run(const QString& program, const QStringList& arguments)
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+void TestCli::parsesOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<cli::Action>("action");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest");
+    QTest::addColumn<bool>("mallOnly");
+    QTest::addColumn<qint64>("maxTimeMs"); // 0: none
+    using cli::Action;
+    const QStringList everything{QString()};
+    QTest::newRow("nothing: one search of every category")
+        << QStringList() << Action::Search << everything << 4 << 19 << false << qint64(0);
+    QTest::newRow("keywords in order, levels by name, exchanged")
+        << QStringList{QStringLiteral("-k"),        QStringLiteral("b"),        QStringLiteral("--keyword"),
+                       QStringLiteral("a"),         QStringLiteral("--lowest"), QStringLiteral("2crown"),
+                       QStringLiteral("--highest"), QStringLiteral("1heart"),   QStringLiteral("-m")}
+        << Action::Search << QStringList{QStringLiteral("b"), QStringLiteral("a")} << 0 << 11 << true << qint64(0);
+    QTest::newRow("levels by index, a time in all")
+        << QStringList{QStringLiteral("--lowest"), QStringLiteral("0"),          QStringLiteral("--highest"),
+                       QStringLiteral("0"),        QStringLiteral("--max-time"), QStringLiteral("0.25")}
+        << Action::Search << everything << 0 << 0 << false << qint64(250);
+    QTest::newRow("query texts with search options")
+        << QStringList{QStringLiteral("--print-query"), QStringLiteral("-m")} << Action::PrintQueries << everything << 4
+        << 19 << true << qint64(0);
+    QTest::newRow("the settings") << QStringList{QStringLiteral("--settings")} << Action::ShowSettings << everything
+                                  << 4 << 19 << false << qint64(0);
+    QTest::newRow("help before anything else")
+        << QStringList{QStringLiteral("--settings"), QStringLiteral("--set-key"), QStringLiteral("--help")}
+        << Action::PrintHelp << everything << 4 << 19 << false << qint64(0);
+}
+
+void TestCli::parsesOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(cli::Action, action);
+    QFETCH(QStringList, keywords);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+    QFETCH(bool, mallOnly);
+    QFETCH(qint64, maxTimeMs);
+    const cli::Options options = cli::ParseOptions(QStringList{QStringLiteral("quendrix-search")} + arguments);
+    QCOMPARE(options.action, action);
+    QCOMPARE(options.keywords, keywords);
+    QCOMPARE(options.lowest, lowest);
+    QCOMPARE(options.highest, highest);
+    QCOMPARE(options.mallOnly, mallOnly);
+    QCOMPARE(options.maxTime.value_or(std::chrono::milliseconds(0)).count(), maxTimeMs);
+}
+
+// The searches write where they are told: each result on its line of one stream, each failure on the other.
+void TestCli::writesSearchesToTheGivenStreams()
+{
+    const QByteArray found = "{\"shops\":[]}";
+    const QByteArray answer = "^|^" + found + "^|^";
+    ScriptedServer server(
+        {{"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" + answer},
+         {"HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n"}});
+    settings::AppSettings settings;
+    settings.search.appKey = AppKey;
+    settings.search.apiHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    cli::Options options;
+    options.keywords = {QStringLiteral("a"), QStringLiteral("b")};
+    CapturedStream out;
+    CapturedStream err;
+    QCOMPARE(cli::RunSearches(options, settings, out.file(), err.file()), cli::SearchFailed);
+    QCOMPARE(out.text(), found + "\n\n");
+    QCOMPARE(err.text(), QStringLiteral("quendrix-search: search 2 (\"b\"): 127.0.0.1:%1 answered HTTP 503, without "
+                                        "results\n")
+                             .arg(server.port())
+                             .toUtf8());
+}
+
 void TestCli::printsQueryTexts()
 {
     const Run run = search({QStringLiteral("--print-query"), QStringLiteral("-k"), QString(), QStringLiteral("-k"),
@@ -186,16 +294,17 @@ void TestCli::searchesTheStandin()
 
     for (const QByteArray& line : lines.first(2)) {
         const QJsonObject response =
-            QJsonDocument::fromJson(line).object().value("taobaoke_shops_get_response").toObject();
-        const QJsonArray shops = response.value("taobaoke_shops").toObject().value("taobaoke_shop").toArray();
+            QJsonDocument::fromJson(line).object().value(QLatin1String("taobaoke_shops_get_response")).toObject();
+        const QJsonArray shops =
+            response.value(QLatin1String("taobaoke_shops")).toObject().value(QLatin1String("taobaoke_shop")).toArray();
         QVERIFY(!shops.isEmpty());
-        QCOMPARE(response.value("total_results").toInt(), shops.size());
+        QCOMPARE(response.value(QLatin1String("total_results")).toInt(), shops.size());
         for (const auto& value : shops) {
             const QJsonObject shop = value.toObject();
-            const int credit = shop.value("seller_credit").toString().toInt();
+            const int credit = shop.value(QLatin1String("seller_credit")).toString().toInt();
             QVERIFY(credit >= 11 && credit <= 15);
-            QCOMPARE(shop.value("shop_type").toString(), QStringLiteral("B"));
-            QVERIFY(shop.value("click_url").toString().contains(QStringLiteral("mm_27182818_")));
+            QCOMPARE(shop.value(QLatin1String("shop_type")).toString(), QStringLiteral("B"));
+            QVERIFY(shop.value(QLatin1String("click_url")).toString().contains(QStringLiteral("mm_27182818_")));
         }
     }
     QVERIFY(QString::fromUtf8(lines.at(0)).contains(QStringLiteral("江南")));

@@ -1,0 +1,165 @@
+#include "SearchOptions.h"
+
+#include "search/SearchSettings.h"
+#include "settings/SettingsFile.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace cli {
+namespace {
+
+int levelOption(const QCommandLineParser& parser, const QString& name, int fallback)
+{
+    if (!parser.isSet(name))
+        return fallback;
+    const QString value = parser.value(name);
+    if (const auto level = search::ParseCreditLevel(value.toUtf8()))
+        return *level;
+    throw UsageFailure(QStringLiteral("--%1: unknown credit level \"%2\" (use 1heart ... 5goldencrown, or 0-19)")
+                           .arg(name, value)
+                           .toStdString());
+}
+
+// --max-time: a number of seconds, as curl takes it, from a millisecond on.
+std::optional<std::chrono::milliseconds> maxTimeOption(const QCommandLineParser& parser)
+{
+    if (!parser.isSet(QStringLiteral("max-time")))
+        return std::nullopt;
+    const QString value = parser.value(QStringLiteral("max-time"));
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0 || seconds > 1e6)
+        throw UsageFailure("--max-time: not a number of seconds: \"" + search::Printable(value).toStdString() + '"');
+    if (seconds < 0.001)
+        throw UsageFailure("--max-time: less than a millisecond: \"" + value.toStdString() + '"');
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+// One thing to do at a time: a key command, the settings or the query texts, or searches; a key command or the
+// settings take no search options.
+Action chosenAction(const QCommandLineParser& parser)
+{
+    const std::pair<QString, Action> actions[] = {
+        {QStringLiteral("set-key"), Action::SetKey},
+        {QStringLiteral("forget-key"), Action::ForgetKey},
+        {QStringLiteral("settings"), Action::ShowSettings},
+        {QStringLiteral("print-query"), Action::PrintQueries},
+    };
+    const QStringList searchOptions{QStringLiteral("keyword"), QStringLiteral("mall"), QStringLiteral("lowest"),
+                                    QStringLiteral("highest"), QStringLiteral("host"), QStringLiteral("max-time"),
+                                    QStringLiteral("verbose")};
+    QList<std::pair<QString, Action>> chosen;
+    std::copy_if(std::begin(actions), std::end(actions), std::back_inserter(chosen),
+                 [&](const auto& action) { return parser.isSet(action.first); });
+    if (chosen.size() > 1)
+        throw UsageFailure(QStringLiteral("--%1 and --%2 cannot be used together")
+                               .arg(chosen.at(0).first, chosen.at(1).first)
+                               .toStdString());
+    if (chosen.isEmpty())
+        return Action::Search;
+    if (chosen.first().second == Action::PrintQueries)
+        return Action::PrintQueries;
+    for (const QString& name : searchOptions) {
+        if (parser.isSet(name))
+            throw UsageFailure(
+                QStringLiteral("--%1 cannot be used with --%2").arg(chosen.first().first, name).toStdString());
+    }
+    return chosen.first().second;
+}
+
+// What --help tells after the options: the level names and where the settings are.
+QString helpEpilogue()
+{
+    QString levels;
+    for (std::size_t i = 0; i < search::CreditLevels.size(); ++i)
+        levels += (i % search::SymbolsPerKind ? u' ' : u'\n') + QString::fromLatin1(search::CreditLevels[i]);
+    return QStringLiteral(
+               "\nLevels, lowest first (a name, or its index 0-19):%1\n\nSettings file (ApiHost; AppKey where no "
+               "secret store answers):\n  %2\n\n"
+               "Exit codes: 0 every search got a result, 3 a search failed, 2 a bad argument, 1 output "
+               "not written, 4 the key not stored.\n")
+        .arg(levels.replace(u'\n', QLatin1String("\n  ")), settings::UserSettingsFile());
+}
+
+// The parser's help with the program named as people type it, not by the path it was started from.
+QString helpText(const QCommandLineParser& parser, const QString& path)
+{
+    QString help = parser.helpText();
+    if (const auto at = help.indexOf(path); at >= 0)
+        help.replace(at, path.size(), QCoreApplication::applicationName());
+    return help + helpEpilogue();
+}
+
+void addOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Searches Taobao shops by seller credit and prints the results."));
+    parser.addHelpOption();
+    // -v is --verbose here, so the version has its long name only.
+    parser.addOption({QStringLiteral("version"), QStringLiteral("Print the version and exit.")});
+    parser.addOptions({
+        {{QStringLiteral("k"), QStringLiteral("keyword")},
+         QStringLiteral("One search for TEXT (repeatable)."),
+         QStringLiteral("TEXT")},
+        {{QStringLiteral("m"), QStringLiteral("mall")}, QStringLiteral("Taobao Mall sellers only.")},
+        {QStringLiteral("lowest"), QStringLiteral("Lowest credit level (default 5heart)."), QStringLiteral("LEVEL")},
+        {QStringLiteral("highest"), QStringLiteral("Highest credit level (default 5goldencrown)."),
+         QStringLiteral("LEVEL")},
+        {QStringLiteral("host"), QStringLiteral("The API test tool's HOST[:PORT] instead of the setting."),
+         QStringLiteral("HOST")},
+        {QStringLiteral("print-query"), QStringLiteral("Print each query text instead of searching.")},
+        {QStringLiteral("max-time"), QStringLiteral("End each search after SECONDS in all."),
+         QStringLiteral("SECONDS")},
+        {{QStringLiteral("v"), QStringLiteral("verbose")},
+         QStringLiteral("For each search, print the status line, the answer's size and the time taken to stderr.")},
+        {QStringLiteral("settings"),
+         QStringLiteral("Print the settings file in use, where the key is read from, and which settings are set.")},
+        {QStringLiteral("set-key"),
+         QStringLiteral("Read the application key from standard input and keep it in the desktop's secret store "
+                        "(or, without one, in the settings file).")},
+        {QStringLiteral("forget-key"),
+         QStringLiteral("Remove the application key from the secret store and from the settings file.")},
+    });
+}
+
+} // namespace
+
+Options ParseOptions(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    if (!parser.parse(arguments))
+        throw UsageFailure(parser.errorText().toStdString());
+    Options options;
+    if (parser.isSet(QStringLiteral("help"))) {
+        options.action = Action::PrintHelp;
+        options.text = helpText(parser, arguments.value(0));
+        return options;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        options.action = Action::PrintVersion;
+        options.text = QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageFailure("unexpected argument \"" + parser.positionalArguments().first().toStdString() + '"');
+    options.action = chosenAction(parser);
+    if (parser.isSet(QStringLiteral("keyword")))
+        options.keywords = parser.values(QStringLiteral("keyword"));
+    options.mallOnly = parser.isSet(QStringLiteral("mall"));
+    options.lowest = levelOption(parser, QStringLiteral("lowest"), options.lowest);
+    options.highest = levelOption(parser, QStringLiteral("highest"), options.highest);
+    options.host = parser.value(QStringLiteral("host"));
+    if (parser.isSet(QStringLiteral("host")) && options.host.isEmpty())
+        throw UsageFailure("--host: an empty HOST");
+    options.maxTime = maxTimeOption(parser);
+    options.verbose = parser.isSet(QStringLiteral("verbose"));
+    search::OrderCreditRange(options.lowest, options.highest);
+    return options;
+}
+
+} // namespace cli

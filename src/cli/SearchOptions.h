@@ -1,0 +1,44 @@
+#pragma once
+
+#include "search/CreditLevels.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+namespace cli {
+
+// How quendrix-search ends.
+inline constexpr int OutputError = 1;  // what was to be printed was not written
+inline constexpr int UsageError = 2;   // a bad argument or setting
+inline constexpr int SearchFailed = 3; // a search found nothing to print
+
+// What the command line asks for.
+enum class Action { Search, PrintQueries, ShowSettings, SetKey, ForgetKey, PrintHelp, PrintVersion };
+
+struct Options
+{
+    Action action = Action::Search;
+    QStringList keywords{QString()}; // one search each; one for every category when none is given
+    bool mallOnly = false;
+    int lowest = search::DefaultLowestLevel; // ordered: never above `highest`
+    int highest = search::DefaultHighestLevel;
+    QString host; // empty: the setting
+    bool verbose = false;
+    std::optional<std::chrono::milliseconds> maxTime; // for each search in all
+    QString text;                                     // the help or version text, for those actions
+};
+
+// A bad argument, said in one line.
+struct UsageFailure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// The program's arguments, the program's own name first; throws UsageFailure with the reason.
+Options ParseOptions(const QStringList& arguments);
+
+} // namespace cli
