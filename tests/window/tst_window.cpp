@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +73,29 @@ const QByteArray OneShopAnswer =
     answer(R"({&quot;taobaoke_shops_get_response&quot;:{&quot;taobaoke_shops&quot;:{&quot;taobaoke_shop&quot;:[)"
            R"({&quot;shop_title&quot;:&quot;江南&quot;,&quot;click_url&quot;:&quot;http://a.test/1&quot;,)"
            R"(&quot;seller_credit&quot;:&quot;3&quot;}]},&quot;total_results&quot;:1}})");
+
+// Sees a key reach a widget, before the widget takes it.
+class KeyWatch : public QObject
+{
+public:
+    KeyWatch(QWidget* widget, int key)
+        : m_key(key)
+    {
+        widget->installEventFilter(this);
+    }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == m_key)
+            seen = true;
+        return false;
+    }
+
+private:
+    int m_key;
+};
 
 struct ShownBox
 {
@@ -548,14 +572,16 @@ void TestWindow::enterInThePageStartsNothing()
     QSignalSpy runs(form, &TForm1::searchRunFinished);
     const auto before = m_server->requests().size();
 
+    // The page leaves Enter unused, and the view hands it back to the window: the window must let it be.
+    KeyWatch handedBack(form, Qt::Key_Return);
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
     QTRY_VERIFY(surface->hasFocus());
     QTest::keyClick(surface, Qt::Key_Return);
     QTRY_COMPARE(RunPageScript(*view->page(), QStringLiteral("window.keys.join()")).toString(),
                  QStringLiteral("Enter"));
-    // One more round trip: by its end the view has handed the page's unused key back to the window.
-    RunPageScript(*view->page(), QStringLiteral("0"));
-    QCoreApplication::sendPostedEvents();
+    QTRY_VERIFY(handedBack.seen);
+    // A search would have started as the window took the key: its busy cursor comes at once.
+    QVERIFY(view->cursor().shape() != Qt::BusyCursor);
     QCOMPARE(runs.size(), 0);
     QCOMPARE(m_server->requests().size(), before);
 }
@@ -1012,15 +1038,13 @@ void TestWindow::warnsOnceAboutAKeyFileOthersCanRead()
         qScopeGuard([&] { QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner); });
     settings::AppSettings loaded = settingsFor(*m_server);
     loaded.storeAnswers = false;
-    // Every other test keeps the file to its owner, so the shared window has not told this yet.
-    TForm1* form = testPageOn(*m_server);
-    QVERIFY(form);
-    form->useSettings(loaded);
+    // A window of its own, which has told nothing yet whatever ran before; its start is its first search.
+    const auto window = openWindow(loaded, WritebodyPage);
+    QVERIFY(window);
+    TForm1* form = window.get();
     QSignalSpy runs(form, &TForm1::searchRunFinished);
-    for (int run = 1; run <= 2; ++run) {
-        form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
-        QTRY_COMPARE(runs.size(), run);
-    }
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 1);
     auto* page = form->findChild<QWebEngineView*>()->page();
     // The key still works; the page is told once, with the file and what to do, never the key.
     QCOMPARE(receivedByPage(page).size(), 2);
