@@ -18,6 +18,8 @@ private slots:
     void decodesInPlaceAsIntoAnotherBuffer();
     void decodesInTwoAsInOne_data();
     void decodesInTwoAsInOne();
+    void decodesLargeTextsAsSmallOnes_data();
+    void decodesLargeTextsAsSmallOnes();
 };
 
 void TestExtractPayload::extracts_data()
@@ -180,6 +182,35 @@ void TestExtractPayload::decodesInTwoAsInOne()
         QCOMPARE(twoLength, oneLength);
         QCOMPARE(two.first(std::max<qsizetype>(twoLength, 0)), one.first(std::max<qsizetype>(oneLength, 0)));
     }
+}
+
+// The answers the program meets: the text is cut in two at its own threshold, as large answers are, and read the same
+// on either side of it, with an entity and a character across the middle.
+void TestExtractPayload::decodesLargeTextsAsSmallOnes_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    constexpr qsizetype threshold = 4 * 1024 * 1024;
+    QTest::newRow("just under the threshold") << threshold - 1;
+    QTest::newRow("at the threshold") << threshold;
+    QTest::newRow("just over the threshold") << threshold + 1;
+}
+
+void TestExtractPayload::decodesLargeTextsAsSmallOnes()
+{
+    QFETCH(qsizetype, size);
+    const QByteArray unit = "{&quot;\xE6\xB1\x9F&quot;:&lt;x&gt;},";
+    const auto filler = [&](qsizetype length) {
+        const QByteArray whole = unit.repeated(length / unit.size());
+        return whole + QByteArray(length - whole.size(), 'a');
+    };
+    const QByteArray middle = "&quot;";
+    const qsizetype before = size / 2 - middle.size() / 2;
+    const QByteArray text = filler(before) + middle + filler(size - before - middle.size());
+    const QByteArray answer = "<textarea>^|^" + text + "^|^</textarea>";
+    QByteArray one = text + "^|^";
+    const qsizetype oneLength = DecodePayloadText(one.constData(), one.size(), one.data());
+    QVERIFY(oneLength > 0);
+    QCOMPARE(ExtractPayload(answer), one.first(oneLength));
 }
 
 QTEST_GUILESS_MAIN(TestExtractPayload)
