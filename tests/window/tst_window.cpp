@@ -114,8 +114,6 @@ private slots:
     void initTestCase();
     void cleanup();
     void placesTheControls();
-    void centresOnTheScreen_data();
-    void centresOnTheScreen();
     void startsWithTheDefaults();
     void startsWithASearch_data();
     void startsWithASearch();
@@ -135,15 +133,12 @@ private slots:
     void captionMovesMinimisesAndCloses();
     void reportsErrorsThatEscapeHandlers_data();
     void reportsErrorsThatEscapeHandlers();
-    void drawsBadgesSharpAtAnyScale();
     void settingsDialogChecksWhatIsTyped_data();
     void settingsDialogChecksWhatIsTyped();
     void settingsDialogWaitsForTheStoreLive();
     void savesTheKeyFromTheSettingsDialog_data();
     void savesTheKeyFromTheSettingsDialog();
     void warnsOnceAboutAKeyFileOthersCanRead();
-    void suggestsAFileNameThatFits_data();
-    void suggestsAFileNameThatFits();
     void keysReachTheListFromEveryControl();
     void saysWhenNoBrowserOpensALink();
     void searchesWhatTheKeywordBoxShows();
@@ -286,22 +281,6 @@ void TestWindow::placesTheControls()
     }
     QCOMPARE(tabOrder, (QStringList{QStringLiteral("m_sr"), QStringLiteral("m_er"), QStringLiteral("m_key"),
                                     QStringLiteral("m_mall"), QStringLiteral("m_soso"), QStringLiteral("m_web")}));
-}
-
-void TestWindow::centresOnTheScreen_data()
-{
-    QTest::addColumn<QSize>("screen");
-    QTest::addColumn<QPoint>("position");
-    QTest::newRow("1024 x 768") << QSize(1024, 768) << QPoint(271, 131);
-    QTest::newRow("one pixel narrower than the window") << QSize(480, 768) << QPoint(0, 131);
-    QTest::newRow("lower than the window, not pulled back") << QSize(1024, 401) << QPoint(271, -52);
-}
-
-void TestWindow::centresOnTheScreen()
-{
-    QFETCH(QSize, screen);
-    QFETCH(QPoint, position);
-    QCOMPARE(window::CentredWindowPosition(QSize(481, 426), screen), position);
 }
 
 // A window of its own: where it stands, what its inputs hold and where the focus is are the start's.
@@ -793,18 +772,6 @@ void TestWindow::reportsErrorsThatEscapeHandlers()
     QCOMPARE(m_boxes.first().title, QStringLiteral("Quendrix V1.0版"));
 }
 
-void TestWindow::drawsBadgesSharpAtAnyScale()
-{
-    const window::BadgeList badges;
-    for (const qreal scale : {1.0, 2.0}) {
-        const QPixmap pixmap = badges.icon(19).pixmap(window::BadgeList::BadgeSize, scale);
-        QCOMPARE(pixmap.size(), window::BadgeList::BadgeSize * scale);
-        const QImage image = pixmap.toImage();
-        QCOMPARE(image.pixelColor(0, 0).alpha(), 0); // a transparent ground
-        QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2).alpha() > 0);
-    }
-}
-
 void TestWindow::settingsDialogChecksWhatIsTyped_data()
 {
     QTest::addColumn<QString>("host");
@@ -1052,30 +1019,6 @@ void TestWindow::warnsOnceAboutAKeyFileOthersCanRead()
     const QString notice = RunPageScript(*page, QStringLiteral("window.notices.join()")).toString();
     QCOMPARE(notice,
              QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(settingsFile()));
-}
-
-void TestWindow::suggestsAFileNameThatFits_data()
-{
-    QTest::addColumn<QString>("keyword");
-    QTest::addColumn<QString>("name");
-    const QString day = QStringLiteral("-2026-12-15.csv");
-    QTest::newRow("every category") << QString() << QStringLiteral("淘宝店铺-全部") + day;
-    QTest::newRow("characters no file name holds")
-        << QStringLiteral("a/b\\c:d*e?f\"g<h>i|j\tk") << QStringLiteral("淘宝店铺-a_b_c_d_e_f_g_h_i_j_k") + day;
-    // 13 bytes before the keyword and 15 after it leave 72: 24 Chinese characters of 3 bytes.
-    QTest::newRow("a long keyword, cut at a character")
-        << QString(40, QChar(0x978B)) << QStringLiteral("淘宝店铺-") + QString(24, QChar(0x978B)) + day;
-    QTest::newRow("an emoji is never split") << QString(23, QChar(0x978B)) + QStringLiteral("\U0001F600\U0001F600")
-                                             << QStringLiteral("淘宝店铺-") + QString(23, QChar(0x978B)) + day;
-}
-
-void TestWindow::suggestsAFileNameThatFits()
-{
-    QFETCH(QString, keyword);
-    QFETCH(QString, name);
-    const QString suggested = window::SuggestedCsvName(keyword, QDate(2026, 12, 15));
-    QCOMPARE(suggested, name);
-    QVERIFY(suggested.toUtf8().size() <= window::MaxFileNameBytes);
 }
 
 void TestWindow::keysReachTheListFromEveryControl()

@@ -1,0 +1,105 @@
+#include "ScriptedServer.h"
+
+#include "http/HttpClient.h"
+#include "search/QueryShops.h"
+#include "search/QueryText.h"
+#include "search/ShopSearch.h"
+#include "search/ToolAddress.h"
+
+#include <QTest>
+
+#include <algorithm>
+
+using namespace search;
+using Reply = ScriptedServer::Reply;
+using Then = ScriptedServer::Reply::Then;
+
+namespace {
+
+constexpr char AppKey[] = "%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95";
+
+QByteArray ok(const QByteArray& body, const QByteArray& extraHeaders = {})
+{
+    return "HTTP/1.1 200 OK\r\n" + extraHeaders + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+           body;
+}
+
+QList<int> connectionsOf(const ScriptedServer& server)
+{
+    QList<int> connections;
+    for (const auto& request : server.requests())
+        connections.append(request.connection);
+    return connections;
+}
+
+QByteArray cookieLine(const QByteArray& head)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.startsWith("Cookie: "))
+            return line.trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+// The search put together over a server of the test's own: the request it sends, and the client it keeps.
+class TestShopSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sendsTheRequestAsItStands();
+    void newSettingsKeepTheConnectionUnlessTheHostMoves();
+};
+
+void TestShopSearch::sendsTheRequestAsItStands()
+{
+    ScriptedServer server({{ok("<p>^|^{&quot;a&quot;:1}^|^</p>")}, {ok("x")}});
+    http::HttpClient client;
+    const ToolAddress tool({"127.0.0.1", server.port()}, AppKey);
+
+    QCOMPARE(QueryShops(client, tool, ComposeQueryText({QString(), false, 4, 19})), QByteArray("{\"a\":1}"));
+    QCOMPARE(QueryShops(client, tool, ComposeQueryText({QStringLiteral("中文"), true, 0, 0})), QByteArray());
+
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    const QByteArray target = tool.requestTarget("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+    QCOMPARE(requests.at(0).head, "GET " + target +
+                                      " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port()) +
+                                      "\r\nAccept: text/html, */*\r\nAccept-Encoding: identity\r\n"
+                                      "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n\r\n");
+    const QByteArray requestLine = requests.at(1).head.left(requests.at(1).head.indexOf("\r\n"));
+    QVERIFY(requestLine.contains("&keyword=%E4%B8%AD%E6%96%87&only_mall=true&"));
+    QVERIFY(requestLine.contains("app_key=%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95&"));
+    QCOMPARE(requestLine.count(' '), 2);
+    QVERIFY(std::all_of(requestLine.begin(), requestLine.end(), [](char c) { return uchar(c) < 0x80; }));
+}
+
+void TestShopSearch::newSettingsKeepTheConnectionUnlessTheHostMoves()
+{
+    const QByteArray answer = ok("^|^{}^|^", "Set-Cookie: session=1; Path=/\r\n");
+    ScriptedServer first(QList<Reply>(3, {answer, Then::Keep}));
+    ScriptedServer second(QList<Reply>(1, {answer, Then::Keep}));
+    const auto at = [](const ScriptedServer& server, const QByteArray& key) {
+        return SearchSettings{key, QStringLiteral("127.0.0.1:%1").arg(server.port()), {}};
+    };
+    ShopSearch shops(at(first, "one"));
+    QVERIFY(!shops.run({}).failure);
+    shops.setSettings(at(first, "two"));
+    QVERIFY(!shops.run({}).failure);
+    shops.setSettings(at(second, "two"));
+    QVERIFY(!shops.run({}).failure);
+    shops.setSettings(at(first, "two"));
+    QVERIFY(!shops.run({}).failure);
+
+    // A new key goes out on the kept connection with its cookies; a host that moves starts afresh.
+    const auto requests = first.requests();
+    QCOMPARE(connectionsOf(first), (QList<int>{1, 1, 2}));
+    QVERIFY(requests.at(0).head.contains("app_key=one&"));
+    QVERIFY(requests.at(1).head.contains("app_key=two&"));
+    QCOMPARE(cookieLine(requests.at(1).head), QByteArray("Cookie: session=1"));
+    QCOMPARE(cookieLine(requests.at(2).head), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestShopSearch)
+#include "tst_shopsearch.moc"

@@ -1,0 +1,74 @@
+#include "window/BadgeList.h"
+#include "window/ListExport.h"
+#include "window/WindowPlacement.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+
+// What the window reckons and draws without a window: where it stands, its badges, the names it suggests.
+class TestWindowParts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void centresOnTheScreen_data();
+    void centresOnTheScreen();
+    void drawsBadgesSharpAtAnyScale();
+    void suggestsAFileNameThatFits_data();
+    void suggestsAFileNameThatFits();
+};
+
+void TestWindowParts::centresOnTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("1024 x 768") << QSize(1024, 768) << QPoint(271, 131);
+    QTest::newRow("one pixel narrower than the window") << QSize(480, 768) << QPoint(0, 131);
+    QTest::newRow("lower than the window, not pulled back") << QSize(1024, 401) << QPoint(271, -52);
+}
+
+void TestWindowParts::centresOnTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QPoint, position);
+    QCOMPARE(window::CentredWindowPosition(QSize(481, 426), screen), position);
+}
+
+void TestWindowParts::drawsBadgesSharpAtAnyScale()
+{
+    const window::BadgeList badges;
+    for (const qreal scale : {1.0, 2.0}) {
+        const QPixmap pixmap = badges.icon(19).pixmap(window::BadgeList::BadgeSize, scale);
+        QCOMPARE(pixmap.size(), window::BadgeList::BadgeSize * scale);
+        const QImage image = pixmap.toImage();
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0); // a transparent ground
+        QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2).alpha() > 0);
+    }
+}
+
+void TestWindowParts::suggestsAFileNameThatFits_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("name");
+    const QString day = QStringLiteral("-2026-12-15.csv");
+    QTest::newRow("every category") << QString() << QStringLiteral("淘宝店铺-全部") + day;
+    QTest::newRow("characters no file name holds")
+        << QStringLiteral("a/b\\c:d*e?f\"g<h>i|j\tk") << QStringLiteral("淘宝店铺-a_b_c_d_e_f_g_h_i_j_k") + day;
+    // 13 bytes before the keyword and 15 after it leave 72: 24 Chinese characters of 3 bytes.
+    QTest::newRow("a long keyword, cut at a character")
+        << QString(40, QChar(0x978B)) << QStringLiteral("淘宝店铺-") + QString(24, QChar(0x978B)) + day;
+    QTest::newRow("an emoji is never split") << QString(23, QChar(0x978B)) + QStringLiteral("\U0001F600\U0001F600")
+                                             << QStringLiteral("淘宝店铺-") + QString(23, QChar(0x978B)) + day;
+}
+
+void TestWindowParts::suggestsAFileNameThatFits()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, name);
+    const QString suggested = window::SuggestedCsvName(keyword, QDate(2026, 12, 15));
+    QCOMPARE(suggested, name);
+    QVERIFY(suggested.toUtf8().size() <= window::MaxFileNameBytes);
+}
+
+QTEST_MAIN(TestWindowParts)
+#include "tst_windowparts.moc"
