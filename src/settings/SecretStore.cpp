@@ -9,7 +9,9 @@
 
 #include <QTimer>
 
+#include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace settings {
@@ -55,9 +57,17 @@ std::optional<StoreAnswer> untrustedPlugin()
         QStringLiteral("the secret store's plugin is not loaded: other accounts can change %1").arg(changeable)};
 }
 
+StoreBackend*& testBackend()
+{
+    static StoreBackend* backend = nullptr;
+    return backend;
+}
+
 // The store's plugin, or why there is none to ask.
 std::variant<StoreBackend*, StoreAnswer> backend()
 {
+    if (testBackend())
+        return testBackend();
     if (auto answer = unreachable())
         return *answer;
     if (auto answer = untrustedPlugin())
@@ -77,15 +87,27 @@ template <typename Question> StoreAnswer ask(Question question)
     return question(*std::get<StoreBackend*>(found));
 }
 
-template <typename Question> void askLater(std::function<void(StoreAnswer)> answered, Question question)
+// The store's answer or, where none comes within `limit`, that none came: whichever is first, once.
+template <typename Question>
+void askLater(std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit, Question question)
 {
+    auto once = std::make_shared<std::function<void(StoreAnswer)>>(std::move(answered));
+    const auto answer = [once](const StoreAnswer& given) {
+        if (auto call = std::exchange(*once, nullptr))
+            call(given);
+    };
     auto found = backend();
-    if (auto* answer = std::get_if<StoreAnswer>(&found)) {
+    if (auto* none = std::get_if<StoreAnswer>(&found)) {
         // Still from the event loop, as a store's answer would come.
-        QTimer::singleShot(0, qApp, [answer = *answer, answered = std::move(answered)] { answered(answer); });
+        QTimer::singleShot(0, qApp, [answer, none = *none] { answer(none); });
         return;
     }
-    question(*std::get<StoreBackend*>(found), std::move(answered));
+    QTimer::singleShot(limit, qApp, [answer, limit] {
+        answer({StoreAnswer::Kind::NoStore,
+                {},
+                QStringLiteral("no answer within %1 s").arg(std::chrono::duration<double>(limit).count())});
+    });
+    question(*std::get<StoreBackend*>(found), answer);
 }
 
 } // namespace
@@ -107,13 +129,19 @@ StoreAnswer ForgetStoredKey(std::chrono::milliseconds limit)
 
 void ReadStoredKeyLater(std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit)
 {
-    askLater(std::move(answered), [&](StoreBackend& store, auto answer) { store.readLater(limit, std::move(answer)); });
+    askLater(std::move(answered), limit,
+             [&](StoreBackend& store, auto answer) { store.readLater(limit, std::move(answer)); });
 }
 
 void StoreKeyLater(const QByteArray& key, std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit)
 {
-    askLater(std::move(answered),
+    askLater(std::move(answered), limit,
              [&](StoreBackend& store, auto answer) { store.storeLater(key, limit, std::move(answer)); });
+}
+
+void UseStoreBackend(StoreBackend* backend)
+{
+    testBackend() = backend;
 }
 
 } // namespace settings

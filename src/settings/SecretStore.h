@@ -8,6 +8,8 @@
 
 namespace settings {
 
+class StoreBackend;
+
 // The desktop's secret store (Secret Service, KWallet; Credential Manager on Windows), where the application key
 // is kept under one service name and account. Never QtKeychain's plain-file fallback.
 inline const QString StoreService = QStringLiteral("org.quendrix.Quendrix");
@@ -37,10 +39,13 @@ struct StoreAnswer
 StoreAnswer ReadStoredKey(std::chrono::milliseconds limit = StoreReadLimit);
 StoreAnswer StoreKey(const QByteArray& key, std::chrono::milliseconds limit = StoreWriteLimit);
 StoreAnswer ForgetStoredKey(std::chrono::milliseconds limit = StoreWriteLimit);
-// As ReadStoredKey and StoreKey, without waiting: `answered` comes from the main thread's event loop, at the latest
-// at `limit`.
+// As ReadStoredKey and StoreKey, without waiting: `answered` comes once, from the main thread's event loop, at the
+// latest at `limit` whatever the store does.
 void ReadStoredKeyLater(std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit = StoreReadLimit);
 void StoreKeyLater(const QByteArray& key, std::function<void(StoreAnswer)> answered,
                    std::chrono::milliseconds limit = StoreWriteLimit);
+
+// A test puts a store of its own in place of the plugin; nullptr puts the plugin back.
+void UseStoreBackend(StoreBackend* backend);
 
 } // namespace settings

@@ -1,3 +1,4 @@
+#include "FakeStore.h"
 #include "PageScript.h"
 #include "ScriptedServer.h"
 #include "Unit1.h"
@@ -136,6 +137,8 @@ private slots:
     void settingsDialogChecksWhatIsTyped_data();
     void settingsDialogChecksWhatIsTyped();
     void settingsDialogWaitsForTheStoreLive();
+    void savesTheKeyWhileASearchRuns();
+    void startsWhileTheStoreIsSilent();
     void savesTheKeyFromTheSettingsDialog_data();
     void savesTheKeyFromTheSettingsDialog();
     void warnsOnceAboutAKeyFileOthersCanRead();
@@ -918,6 +921,61 @@ void TestWindow::settingsDialogWaitsForTheStoreLive()
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
     dialog.reset();
     answers.last()(std::nullopt);
+}
+
+// The store keeps the dialog waiting: the window goes on meanwhile, a search runs and ends, and the dialog closes
+// on the store's answer.
+void TestWindow::savesTheKeyWhileASearchRuns()
+{
+    FakeStore store;
+    settings::UseStoreBackend(&store);
+    const auto plugin = qScopeGuard([] { settings::UseStoreBackend(nullptr); });
+    // A key kept in the store leaves the file, which the other tests read it from.
+    const QVariant fileKey = QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("AppKey"));
+    const auto putTheKeyBack = qScopeGuard(
+        [&] { QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("AppKey"), fileKey); });
+    settings::AppSettings loaded = settingsFor(*m_server);
+    loaded.storeAnswers = true;
+    TForm1* form = testPageOn(*m_server);
+    QVERIFY(form);
+    form->useSettings(loaded);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
+
+    form->openSettings();
+    window::SettingsDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = form->findChild<window::SettingsDialog*>()) && dialog->isVisible());
+    auto* keyField = dialog->findChild<QLineEdit*>(QStringLiteral("m_appKey"));
+    QTest::keyClicks(keyField, QStringLiteral("%E6%96%B0"));
+    QTest::keyClick(keyField, Qt::Key_Return);
+    QTRY_COMPARE(store.waiting.size(), 1);
+    QCOMPARE(store.keysStored, QList<QByteArray>{"%E6%96%B0"});
+
+    form->m_sosoClick();
+    QVERIFY(runs.wait());
+    QCOMPARE(receivedByPage(form->findChild<QWebEngineView*>()->page()).size(), 1);
+    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(dialog->isVisible());
+
+    store.waiting.takeFirst()({settings::StoreAnswer::Kind::Done, {}, {}});
+    QTRY_VERIFY(!form->findChild<window::SettingsDialog*>());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+// A store that never answers: the window is up at once, and its first search goes out with the file's key once the
+// store's time is up.
+void TestWindow::startsWhileTheStoreIsSilent()
+{
+    FakeStore store;
+    settings::UseStoreBackend(&store);
+    const auto plugin = qScopeGuard([] { settings::UseStoreBackend(nullptr); });
+    const auto before = m_server->requests().size();
+    const auto form = openWindow(std::nullopt, WritebodyPage);
+    QVERIFY(form);
+    QCOMPARE(store.waiting.size(), 1);
+    QCOMPARE(m_server->requests().size(), before + 1);
+    QVERIFY2(m_server->requests().last().head.contains("app_key=%E4%B8%AD%E6%96%87%E6%B5%8B%E8%AF%95&"),
+             m_server->requests().last().head.constData());
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestWindow::savesTheKeyFromTheSettingsDialog_data()
