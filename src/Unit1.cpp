@@ -270,8 +270,8 @@ void TForm1::openSettings()
         return;
     auto* dialog = new window::SettingsDialog(
         m_settings,
-        [this](const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done) {
-            saveSettings(choice, std::move(done));
+        [this](const window::SettingsChoice& choice, const std::function<void(std::optional<QString>)>& done) {
+            saveSettings(choice, done);
         },
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -279,7 +279,7 @@ void TForm1::openSettings()
 }
 
 // The next search uses what is saved, without a restart. The window goes on while the secret store is waited for.
-void TForm1::saveSettings(const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done)
+void TForm1::saveSettings(const window::SettingsChoice& choice, const std::function<void(std::optional<QString>)>& done)
 {
     const bool hostChanged = choice.apiHost != m_settings.search.apiHost;
     if (hostChanged && !settings::SaveApiHost(m_settings, choice.apiHost)) {

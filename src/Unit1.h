@@ -65,7 +65,7 @@ private:
     void wireControls();
     void fillCreditSelectors();
     void addSettingsToTheMenu();
-    void saveSettings(const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done);
+    void saveSettings(const window::SettingsChoice& choice, const std::function<void(std::optional<QString>)>& done);
     std::optional<QString> keepKey(const window::SettingsChoice& choice,
                                    const std::optional<settings::StoreAnswer>& stored, bool hostChanged);
     void warnAboutAnOpenKeyFile();

@@ -94,7 +94,7 @@ QList<QStringView> piecesOf(QStringView text)
 } // namespace
 
 void CallWriteBody(QWebEnginePage& page, const QByteArray& utf8Text, std::function<void(bool ok)> answered,
-                   std::function<void()> tookPiece)
+                   const std::function<void()>& tookPiece)
 {
     const QString text = QString::fromUtf8(utf8Text);
     const QList<QStringView> pieces = piecesOf(text);

@@ -14,7 +14,7 @@ namespace bridge {
 // them (`tookPiece` comes as each is in). `answered(ok)` comes once the page has run the call: false when the page
 // has no writebody or writebody threw. The caller keeps the time limit and watches the page's process.
 void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered,
-                   std::function<void()> tookPiece = {});
+                   const std::function<void()>& tookPiece = {});
 
 // Calls the page's writestatus with the object (as JSON), where the page defines one; a page without it is no
 // failure.

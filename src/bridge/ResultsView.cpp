@@ -62,9 +62,9 @@ void ResultsView::loadFinished(bool ok)
 }
 
 void ResultsView::writeBody(const QByteArray& text, std::function<void(bool ok)> answered,
-                            std::function<void()> tookPiece)
+                            const std::function<void()>& tookPiece)
 {
-    CallWriteBody(*m_page, text, std::move(answered), std::move(tookPiece));
+    CallWriteBody(*m_page, text, std::move(answered), tookPiece);
 }
 
 void ResultsView::tell(const QJsonObject& status)

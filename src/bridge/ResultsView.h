@@ -23,7 +23,8 @@ public:
 
     // Hands the result text to the page's writebody: `answered(false)` when the page could not take it. `tookPiece`
     // comes as each piece of a long text is in.
-    void writeBody(const QByteArray& text, std::function<void(bool ok)> answered, std::function<void()> tookPiece);
+    void writeBody(const QByteArray& text, std::function<void(bool ok)> answered,
+                   const std::function<void()>& tookPiece);
     // Tells the page a status: a run's, or a notice, a message, how saving ended.
     void tell(const QJsonObject& status);
     // Ctrl+F from anywhere: the page's filter box.

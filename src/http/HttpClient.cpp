@@ -76,7 +76,7 @@ QByteArray HttpClient::requestHead(const Endpoint& endpoint, const QByteArray& t
     return head;
 }
 
-FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop,
+FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop,
                             QDeadlineTimer deadline)
 {
     if (stop.stop_requested())

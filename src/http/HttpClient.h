@@ -36,7 +36,7 @@ public:
     // kept connection's close or reset met before any byte of an answer is sent once more on a new connection. A
     // stop request ends every wait within a slice of WaitSlice, and every read, and the fetch as Cancelled. No wait
     // lasts past `deadline`, the fetch's time in all; a fetch that it ends is OutOfTime.
-    FetchResult get(const Endpoint& endpoint, const QByteArray& target, std::stop_token stop = {},
+    FetchResult get(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop = {},
                     QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // Closes the kept connection and drops every cookie, as for a client that starts afresh.
     void forget();

@@ -13,7 +13,7 @@ QByteArray ExtractPayload(QByteArray answer)
     const auto opening = std::string_view(answer.constData(), std::size_t(answer.size())).find(PayloadMarker);
     if (opening == std::string_view::npos)
         return {};
-    const qsizetype start = qsizetype(opening + PayloadMarker.size());
+    const qsizetype start = qsizetype(opening) + qsizetype(PayloadMarker.size());
     char* text = answer.data();
     const qsizetype length = DecodePayloadTextInTwo(text + start, answer.size() - start, text);
     if (length < 0)

@@ -9,13 +9,12 @@
 namespace search {
 
 QByteArray QueryShops(http::HttpClient& client, const ToolAddress& tool, const QByteArray& queryText,
-                      QueryReport* report, std::stop_token stop, QDeadlineTimer deadline) noexcept
+                      QueryReport* report, const std::stop_token& stop, QDeadlineTimer deadline) noexcept
 {
     QueryReport ignored;
     QueryReport& told = report ? *report : ignored;
     try {
-        http::FetchResult fetched =
-            client.get(tool.endpoint(), tool.requestTarget(queryText), std::move(stop), deadline);
+        http::FetchResult fetched = client.get(tool.endpoint(), tool.requestTarget(queryText), stop, deadline);
         told = {fetched.error, false, fetched.status, fetched.statusLine, fetched.answer.size()};
         if (fetched.error != http::FetchError::None)
             return {};

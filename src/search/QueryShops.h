@@ -33,7 +33,7 @@ struct QueryReport
 // Sends one shop query to the API test tool and returns its result text, or empty on any failure; `report`,
 // where given, learns why.
 QByteArray QueryShops(http::HttpClient& client, const ToolAddress& tool, const QByteArray& queryText,
-                      QueryReport* report = nullptr, std::stop_token stop = {},
+                      QueryReport* report = nullptr, const std::stop_token& stop = {},
                       QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) noexcept;
 
 } // namespace search

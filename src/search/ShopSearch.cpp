@@ -100,7 +100,7 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop, std::option
     clock.start();
     QueryReport report;
     outcome.text = RewritePublisherId(
-        QueryShops(m_tool->client, *m_tool->address, ComposeQueryText(query), &report, stop, deadline));
+        QueryShops(m_tool->client, *m_tool->address, ComposeQueryText(query), &report, std::move(stop), deadline));
     outcome.took = std::chrono::milliseconds(clock.elapsed());
     outcome.statusLine = report.statusLine;
     outcome.answerSize = report.answerSize;

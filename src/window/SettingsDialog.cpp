@@ -134,7 +134,7 @@ void SettingsDialog::save(bool keyToFile)
     setSaving(true, toStore ? QStringLiteral("正在等待桌面密钥库……") : QStringLiteral("正在保存……"));
     m_toFile->setVisible(toStore);
     const int attempt = ++m_attempt;
-    m_save(choice, [dialog = QPointer(this), attempt](std::optional<QString> failure) {
+    m_save(choice, [dialog = QPointer(this), attempt](const std::optional<QString>& failure) {
         if (dialog)
             dialog->saved(attempt, failure);
     });
