@@ -33,23 +33,6 @@ Endpoint local(const ScriptedServer& server)
     return {"127.0.0.1", server.port()};
 }
 
-QList<int> connectionsOf(const ScriptedServer& server)
-{
-    QList<int> connections;
-    for (const auto& request : server.requests())
-        connections.append(request.connection);
-    return connections;
-}
-
-QByteArray cookieLine(const QByteArray& head)
-{
-    for (const QByteArray& line : head.split('\n')) {
-        if (line.startsWith("Cookie: "))
-            return line.trimmed();
-    }
-    return {};
-}
-
 } // namespace
 
 class TestHttpClient : public QObject
@@ -84,7 +67,7 @@ void TestHttpClient::keepsTheConnectionUntilClose()
             QTRY_COMPARE(server.closes(), 1);
     }
     QCOMPARE(answers, (QList<QByteArray>{"1", "2", "3", "4", "5"}));
-    QCOMPARE(connectionsOf(server), (QList<int>{1, 1, 2, 3, 3}));
+    QCOMPARE(server.connections(), (QList<int>{1, 1, 2, 3, 3}));
 }
 
 void TestHttpClient::sendsCookiesBack()
@@ -105,9 +88,9 @@ void TestHttpClient::sendsCookiesBack()
 
     const auto requests = server.requests();
     QCOMPARE(requests.size(), 3);
-    QCOMPARE(cookieLine(requests.at(0).head), QByteArray());
-    QCOMPARE(cookieLine(requests.at(1).head), QByteArray("Cookie: early=0; a=1"));
-    QCOMPARE(cookieLine(requests.at(2).head), QByteArray("Cookie: early=0; a=9"));
+    QCOMPARE(CookieLine(requests.at(0).head), QByteArray());
+    QCOMPARE(CookieLine(requests.at(1).head), QByteArray("Cookie: early=0; a=1"));
+    QCOMPARE(CookieLine(requests.at(2).head), QByteArray("Cookie: early=0; a=9"));
 }
 
 void TestHttpClient::doesNotFollowRedirects()
@@ -153,7 +136,7 @@ void TestHttpClient::repeatsOnlyWhatNoAnswerMet()
     const FetchResult second = client.get(local(server), "/");
     QCOMPARE(second.error, secondError);
     QCOMPARE(second.answer, secondAnswer);
-    QCOMPARE(connectionsOf(server), connections);
+    QCOMPARE(server.connections(), connections);
 }
 
 void TestHttpClient::timesOut_data()

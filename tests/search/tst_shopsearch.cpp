@@ -24,23 +24,6 @@ QByteArray ok(const QByteArray& body, const QByteArray& extraHeaders = {})
            body;
 }
 
-QList<int> connectionsOf(const ScriptedServer& server)
-{
-    QList<int> connections;
-    for (const auto& request : server.requests())
-        connections.append(request.connection);
-    return connections;
-}
-
-QByteArray cookieLine(const QByteArray& head)
-{
-    for (const QByteArray& line : head.split('\n')) {
-        if (line.startsWith("Cookie: "))
-            return line.trimmed();
-    }
-    return {};
-}
-
 } // namespace
 
 // The search put together over a server of the test's own: the request it sends, and the client it keeps.
@@ -94,11 +77,11 @@ void TestShopSearch::newSettingsKeepTheConnectionUnlessTheHostMoves()
 
     // A new key goes out on the kept connection with its cookies; a host that moves starts afresh.
     const auto requests = first.requests();
-    QCOMPARE(connectionsOf(first), (QList<int>{1, 1, 2}));
+    QCOMPARE(first.connections(), (QList<int>{1, 1, 2}));
     QVERIFY(requests.at(0).head.contains("app_key=one&"));
     QVERIFY(requests.at(1).head.contains("app_key=two&"));
-    QCOMPARE(cookieLine(requests.at(1).head), QByteArray("Cookie: session=1"));
-    QCOMPARE(cookieLine(requests.at(2).head), QByteArray());
+    QCOMPARE(CookieLine(requests.at(1).head), QByteArray("Cookie: session=1"));
+    QCOMPARE(CookieLine(requests.at(2).head), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestShopSearch)

@@ -36,6 +36,23 @@ QList<ScriptedServer::Request> ScriptedServer::requests() const
     return m_requests;
 }
 
+QList<int> ScriptedServer::connections() const
+{
+    QList<int> connections;
+    for (const Request& request : requests())
+        connections.append(request.connection);
+    return connections;
+}
+
+QByteArray CookieLine(const QByteArray& head)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.startsWith("Cookie: "))
+            return line.trimmed();
+    }
+    return {};
+}
+
 bool ScriptedServer::waitForRequests(qsizetype count, std::chrono::milliseconds limit) const
 {
     std::unique_lock lock(m_mutex);

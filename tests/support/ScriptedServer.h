@@ -12,6 +12,9 @@ class QTcpSocket;
 #include <mutex>
 #include <thread>
 
+// The Cookie line of a request head, as sent; empty when there is none.
+QByteArray CookieLine(const QByteArray& head);
+
 // A server on 127.0.0.1, on a thread of its own, that answers each request with the next scripted reply
 // and records the exact bytes of every request head and the connection it came on.
 class ScriptedServer
@@ -34,6 +37,8 @@ public:
 
     quint16 port() const { return m_port; }
     QList<Request> requests() const;
+    // The connection of each request, in order: {1, 1, 2} for two requests on the first connection, one on the next.
+    QList<int> connections() const;
     // Waits until `count` requests have come, or `limit` has passed; says whether they came.
     bool waitForRequests(qsizetype count, std::chrono::milliseconds limit) const;
     // How many connections the server has closed after a Close reply, once the close is complete.
