@@ -80,7 +80,8 @@ void ShopSearch::setReadTimeout(std::chrono::milliseconds timeout)
     m_tool->client.setReadTimeout(timeout);
 }
 
-SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop, std::optional<std::chrono::milliseconds> timeLimit)
+SearchOutcome ShopSearch::run(ShopQuery query, const std::stop_token& stop,
+                              std::optional<std::chrono::milliseconds> timeLimit)
 {
     const QDeadlineTimer deadline = timeLimit ? QDeadlineTimer(*timeLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
     SearchOutcome outcome;
@@ -100,7 +101,7 @@ SearchOutcome ShopSearch::run(ShopQuery query, std::stop_token stop, std::option
     clock.start();
     QueryReport report;
     outcome.text = RewritePublisherId(
-        QueryShops(m_tool->client, *m_tool->address, ComposeQueryText(query), &report, std::move(stop), deadline));
+        QueryShops(m_tool->client, *m_tool->address, ComposeQueryText(query), &report, stop, deadline));
     outcome.took = std::chrono::milliseconds(clock.elapsed());
     outcome.statusLine = report.statusLine;
     outcome.answerSize = report.answerSize;

@@ -44,7 +44,7 @@ public:
     void setReadTimeout(std::chrono::milliseconds timeout);
     // Puts the credit range in order itself, so a caller may pass the levels as chosen. `timeLimit`, where given,
     // is the search's time in all: past it the search ends as OutOfTime.
-    SearchOutcome run(ShopQuery query, std::stop_token stop = {},
+    SearchOutcome run(ShopQuery query, const std::stop_token& stop = {},
                       std::optional<std::chrono::milliseconds> timeLimit = std::nullopt);
 
 private:
