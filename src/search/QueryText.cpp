@@ -22,6 +22,8 @@ QByteArray ComposeQueryText(const ShopQuery& query)
     text += QByteArray("start_credit=") + CreditLevels.at(query.lowest) +
             "&end_credit=" + CreditLevels.at(query.highest) + "&pid=";
     text.append(QueryPublisherId.data(), qsizetype(QueryPublisherId.size()));
+    if (query.page > 1)
+        text += "&page_no=" + QByteArray::number(query.page);
     return text;
 }
 

@@ -33,32 +33,41 @@ void TestQueryText::composes_data()
     QTest::addColumn<int>("lowest");
     QTest::addColumn<int>("highest");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("page");
 
     QTest::newRow("empty keyword means every category")
-        << QString() << false << 4 << 19
-        << QByteArray("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+        << QString() << false << 4 << 19 << QByteArray("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926")
+        << 1;
     QTest::newRow("keyword and mall with equal levels")
         << QStringLiteral("abc") << true << 0 << 0
-        << QByteArray("keyword=abc&only_mall=true&start_credit=1heart&end_credit=1heart&pid=31415926");
+        << QByteArray("keyword=abc&only_mall=true&start_credit=1heart&end_credit=1heart&pid=31415926") << 1;
     QTest::newRow("reserved characters stay inside the keyword")
         << QStringLiteral("a&b=c+d#e%f g") << true << 5 << 14
         << QByteArray("keyword=a%26b%3Dc%2Bd%23e%25f%20g&only_mall=true&start_credit=1diamond&end_credit=5crown"
-                      "&pid=31415926");
+                      "&pid=31415926")
+        << 1;
     QTest::newRow("spaces alone are a keyword")
         << QStringLiteral("   ") << false << 4 << 19
-        << QByteArray("keyword=%20%20%20&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+        << QByteArray("keyword=%20%20%20&start_credit=5heart&end_credit=5goldencrown&pid=31415926") << 1;
     QTest::newRow("unreserved characters stand as they are")
         << QStringLiteral("A-z.0_9~") << false << 10 << 15
-        << QByteArray("keyword=A-z.0_9~&start_credit=1crown&end_credit=1goldencrown&pid=31415926");
+        << QByteArray("keyword=A-z.0_9~&start_credit=1crown&end_credit=1goldencrown&pid=31415926") << 1;
     QTest::newRow("Chinese keyword as UTF-8 escapes")
         << QStringLiteral("中文") << false << 4 << 19
-        << QByteArray("keyword=%E4%B8%AD%E6%96%87&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+        << QByteArray("keyword=%E4%B8%AD%E6%96%87&start_credit=5heart&end_credit=5goldencrown&pid=31415926") << 1;
     QTest::newRow("character beyond U+FFFF as four bytes")
         << QString::fromUtf8("\xF0\x9F\x98\x80") << false << 4 << 19
-        << QByteArray("keyword=%F0%9F%98%80&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+        << QByteArray("keyword=%F0%9F%98%80&start_credit=5heart&end_credit=5goldencrown&pid=31415926") << 1;
     QTest::newRow("lone surrogate in the keyword")
         << (QString(QChar(0xD800)) + u'a') << false << 4 << 19
-        << QByteArray("keyword=%3Fa&start_credit=5heart&end_credit=5goldencrown&pid=31415926");
+        << QByteArray("keyword=%3Fa&start_credit=5heart&end_credit=5goldencrown&pid=31415926") << 1;
+    // A later page is the same query with its number at the end.
+    QTest::newRow("the second page")
+        << QStringLiteral("abc") << true << 0 << 0
+        << QByteArray("keyword=abc&only_mall=true&start_credit=1heart&end_credit=1heart&pid=31415926&page_no=2") << 2;
+    QTest::newRow("the last page the service lists")
+        << QString() << false << 4 << 19
+        << QByteArray("cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926&page_no=100") << 100;
 }
 
 void TestQueryText::composes()
@@ -68,7 +77,8 @@ void TestQueryText::composes()
     QFETCH(int, lowest);
     QFETCH(int, highest);
     QFETCH(QByteArray, expected);
-    QCOMPARE(ComposeQueryText({keyword, mall, lowest, highest}), expected);
+    QFETCH(int, page);
+    QCOMPARE(ComposeQueryText({keyword, mall, lowest, highest, page}), expected);
 }
 
 void TestQueryText::ordersCreditRange()
