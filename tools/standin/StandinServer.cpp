@@ -93,6 +93,9 @@ void StandinServer::accept()
             return;
         m_toldLimit = false;
         ++m_open;
+        // An answer goes out as a head and a body: without this, the body waits for the client's delayed
+        // acknowledgement of the head, 40 ms a page.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::disconnected, this, [this] {
             --m_open;
             accept();
@@ -168,9 +171,12 @@ StandinServer::Reply StandinServer::respond(const QByteArray& method, const QByt
     if (url.path() != QStringLiteral("/apitools/getResult.htm"))
         return statusReply("404 Not Found");
 
+    const QUrlQuery query(url);
+    if (m_failPage > 0 && query.queryItemValue(QStringLiteral("page_no")).toInt() == m_failPage)
+        return statusReply("503 Service Unavailable");
     QByteArray body = m_fixedAnswer.isEmpty() ? m_answers.value(target) : m_fixedAnswer;
     if (body.isEmpty()) {
-        body = AnswerShopQuery(QUrlQuery(url), m_shops);
+        body = AnswerShopQuery(query, m_shops, m_pageSize);
         if (m_answers.size() >= MaxCachedAnswers)
             m_answers.clear();
         m_answers.insert(target, body);

@@ -23,7 +23,7 @@ int levelOf(const QString& name)
     return kind < 0 ? 0 : int(kind) * 5 + name.at(0).digitValue();
 }
 
-QJsonObject shopQueryResult(const QUrlQuery& query, const QList<FixtureShop>& shops)
+QJsonObject shopQueryResult(const QUrlQuery& query, const QList<FixtureShop>& shops, int pageSize)
 {
     const auto value = [&](const char* key) {
         return query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
@@ -40,12 +40,18 @@ QJsonObject shopQueryResult(const QUrlQuery& query, const QList<FixtureShop>& sh
     const int lowest = query.hasQueryItem(QStringLiteral("start_credit")) ? levelOf(value("start_credit")) : 1;
     const int highest = query.hasQueryItem(QStringLiteral("end_credit")) ? levelOf(value("end_credit")) : 20;
     const QString pid = value("pid");
+    const int page = query.hasQueryItem(QStringLiteral("page_no")) ? value("page_no").toInt() : 1;
+    const qsizetype first = qsizetype(page - 1) * pageSize;
 
-    QJsonArray found;
+    QJsonArray listed;
+    qsizetype total = 0;
     for (const FixtureShop& shop : shops) {
         if ((mallOnly && !shop.mall) || shop.level < lowest || shop.level > highest || !shop.title.contains(keyword))
             continue;
-        found.append(QJsonObject{
+        const qsizetype position = total++;
+        if (position < first || position >= first + pageSize)
+            continue;
+        listed.append(QJsonObject{
             {QStringLiteral("shop_title"), shop.title},
             {QStringLiteral("click_url"),
              QStringLiteral("http://s.click.taobao.com/t?e=%1&pid=mm_%2_0_0").arg(shop.clickToken, pid)},
@@ -53,17 +59,16 @@ QJsonObject shopQueryResult(const QUrlQuery& query, const QList<FixtureShop>& sh
             {QStringLiteral("shop_type"), shop.mall ? QStringLiteral("B") : QStringLiteral("C")},
         });
     }
-    const auto total = found.size();
     return {{QStringLiteral("taobaoke_shops_get_response"),
-             QJsonObject{{QStringLiteral("taobaoke_shops"), QJsonObject{{QStringLiteral("taobaoke_shop"), found}}},
+             QJsonObject{{QStringLiteral("taobaoke_shops"), QJsonObject{{QStringLiteral("taobaoke_shop"), listed}}},
                          {QStringLiteral("total_results"), total}}}};
 }
 
 } // namespace
 
-QByteArray AnswerShopQuery(const QUrlQuery& query, const QList<FixtureShop>& shops)
+QByteArray AnswerShopQuery(const QUrlQuery& query, const QList<FixtureShop>& shops, int pageSize)
 {
-    QByteArray json = QJsonDocument(shopQueryResult(query, shops)).toJson(QJsonDocument::Compact);
+    QByteArray json = QJsonDocument(shopQueryResult(query, shops, pageSize)).toJson(QJsonDocument::Compact);
     json.replace("<", "&lt;").replace(">", "&gt;").replace("\"", "&quot;");
     return "<html><head><meta charset=\"utf-8\"></head><body><textarea id=\"result\">^|^" + json +
            "^|^</textarea></body></html>\n";

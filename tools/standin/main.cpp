@@ -19,6 +19,8 @@ struct Options
     int shops = 240;
     bool close = false;
     int stallAfter = -1;
+    int pageSize = 40;
+    int failPage = 0;
     std::optional<QByteArray> answer;
 };
 
@@ -52,6 +54,11 @@ Options parseOptions()
          QStringLiteral("0")},
         {QStringLiteral("shops"), QStringLiteral("How many shops the fixture holds (default 240)."),
          QStringLiteral("N"), QStringLiteral("240")},
+        {QStringLiteral("page-size"),
+         QStringLiteral("How many shops a page lists (default 40, as the service; as many as --shops for one page)."),
+         QStringLiteral("N"), QStringLiteral("40")},
+        {QStringLiteral("fail-page"), QStringLiteral("Answer page N of every search with HTTP 503."),
+         QStringLiteral("N")},
         {QStringLiteral("close"), QStringLiteral("Close the connection after every answer.")},
         {QStringLiteral("stall-after"), QStringLiteral("Leave every request after the first N unanswered."),
          QStringLiteral("N"), QStringLiteral("-1")},
@@ -81,6 +88,8 @@ Options parseOptions()
         refuse(QStringLiteral("--port takes 0-65535, not %1").arg(port));
     options.port = quint16(port);
     options.shops = count(parser, QStringLiteral("shops"), 0);
+    options.pageSize = count(parser, QStringLiteral("page-size"), 1);
+    options.failPage = parser.isSet(QStringLiteral("fail-page")) ? count(parser, QStringLiteral("fail-page"), 1) : 0;
     options.close = parser.isSet(QStringLiteral("close"));
     options.stallAfter =
         parser.isSet(QStringLiteral("stall-after")) ? count(parser, QStringLiteral("stall-after"), 0) : -1;
@@ -103,6 +112,7 @@ int main(int argc, char* argv[])
     const Options options = parseOptions();
 
     StandinServer server(MakeShopFixture(options.shops), options.close, options.stallAfter);
+    server.setPaging(options.pageSize, options.failPage);
     if (options.answer)
         server.setFixedAnswer(*options.answer);
     if (!server.listen(options.port)) {
