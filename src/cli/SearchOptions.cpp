@@ -1,6 +1,7 @@
 #include "SearchOptions.h"
 
 #include "search/SearchSettings.h"
+#include "search/ShopPages.h"
 #include "settings/SettingsFile.h"
 
 #include <QCommandLineParser>
@@ -40,6 +41,25 @@ std::optional<std::chrono::milliseconds> maxTimeOption(const QCommandLineParser&
     return std::chrono::milliseconds(std::llround(seconds * 1000));
 }
 
+// --pages N or --all: how many of the service's pages to read at the most.
+int pagesOption(const QCommandLineParser& parser)
+{
+    const bool all = parser.isSet(QStringLiteral("all"));
+    if (!parser.isSet(QStringLiteral("pages")))
+        return all ? search::MaxPages : 1;
+    if (all)
+        throw UsageFailure("--pages and --all cannot be used together");
+    const QString value = parser.value(QStringLiteral("pages"));
+    bool ok = false;
+    const int pages = value.toInt(&ok);
+    if (!ok || pages < 1 || pages > search::MaxPages)
+        throw UsageFailure(QStringLiteral("--pages: not a number of pages from 1 to %1: \"%2\"")
+                               .arg(search::MaxPages)
+                               .arg(search::Printable(value))
+                               .toStdString());
+    return pages;
+}
+
 // One thing to do at a time: a key command, the settings or the query texts, or searches; a key command or the
 // settings take no search options.
 Action chosenAction(const QCommandLineParser& parser)
@@ -50,9 +70,9 @@ Action chosenAction(const QCommandLineParser& parser)
         {QStringLiteral("settings"), Action::ShowSettings},
         {QStringLiteral("print-query"), Action::PrintQueries},
     };
-    const QStringList searchOptions{QStringLiteral("keyword"), QStringLiteral("mall"), QStringLiteral("lowest"),
-                                    QStringLiteral("highest"), QStringLiteral("host"), QStringLiteral("max-time"),
-                                    QStringLiteral("verbose")};
+    const QStringList searchOptions{QStringLiteral("keyword"), QStringLiteral("mall"),  QStringLiteral("lowest"),
+                                    QStringLiteral("highest"), QStringLiteral("host"),  QStringLiteral("max-time"),
+                                    QStringLiteral("verbose"), QStringLiteral("pages"), QStringLiteral("all")};
     QList<std::pair<QString, Action>> chosen;
     std::copy_if(std::begin(actions), std::end(actions), std::back_inserter(chosen),
                  [&](const auto& action) { return parser.isSet(action.first); });
@@ -62,8 +82,12 @@ Action chosenAction(const QCommandLineParser& parser)
                                .toStdString());
     if (chosen.isEmpty())
         return Action::Search;
-    if (chosen.first().second == Action::PrintQueries)
+    if (chosen.first().second == Action::PrintQueries) {
+        if (parser.isSet(QStringLiteral("all")))
+            throw UsageFailure("--print-query cannot be used with --all: how many pages there are is known only by "
+                               "searching (use --pages N)");
         return Action::PrintQueries;
+    }
     for (const QString& name : searchOptions) {
         if (parser.isSet(name))
             throw UsageFailure(
@@ -111,11 +135,17 @@ void addOptions(QCommandLineParser& parser)
          QStringLiteral("LEVEL")},
         {QStringLiteral("host"), QStringLiteral("The API test tool's HOST[:PORT] instead of the setting."),
          QStringLiteral("HOST")},
-        {QStringLiteral("print-query"), QStringLiteral("Print each query text instead of searching.")},
-        {QStringLiteral("max-time"), QStringLiteral("End each search after SECONDS in all."),
+        {QStringLiteral("pages"),
+         QStringLiteral("Read up to N of the service's pages of each search (1-100, default 1) and print their shops "
+                        "as one answer."),
+         QStringLiteral("N")},
+        {QStringLiteral("all"), QStringLiteral("Read every page of each search (as --pages 100).")},
+        {QStringLiteral("print-query"), QStringLiteral("Print each query text (each page's) instead of searching.")},
+        {QStringLiteral("max-time"), QStringLiteral("End each request (one page of a search) after SECONDS in all."),
          QStringLiteral("SECONDS")},
         {{QStringLiteral("v"), QStringLiteral("verbose")},
-         QStringLiteral("For each search, print the status line, the answer's size and the time taken to stderr.")},
+         QStringLiteral("For each search (each page), print the status line, the answer's size and the time taken to "
+                        "stderr.")},
         {QStringLiteral("settings"),
          QStringLiteral("Print the settings file in use, where the key is read from, and which settings are set.")},
         {QStringLiteral("set-key"),
@@ -157,6 +187,7 @@ Options ParseOptions(const QStringList& arguments)
     if (parser.isSet(QStringLiteral("host")) && options.host.isEmpty())
         throw UsageFailure("--host: an empty HOST");
     options.maxTime = maxTimeOption(parser);
+    options.pages = pagesOption(parser);
     options.verbose = parser.isSet(QStringLiteral("verbose"));
     search::OrderCreditRange(options.lowest, options.highest);
     return options;

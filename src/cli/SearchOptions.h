@@ -26,7 +26,8 @@ struct Options
     bool mallOnly = false;
     int lowest = search::DefaultLowestLevel; // ordered: never above `highest`
     int highest = search::DefaultHighestLevel;
-    QString host; // empty: the setting
+    int pages = 1; // how many of the service's pages at the most: 1, N with --pages, every page with --all
+    QString host;  // empty: the setting
     bool verbose = false;
     std::optional<std::chrono::milliseconds> maxTime; // for each search in all
     QString text;                                     // the help or version text, for those actions

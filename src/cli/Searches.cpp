@@ -3,10 +3,12 @@
 #include "KeyCommands.h"
 #include "OutputLine.h"
 #include "search/QueryText.h"
+#include "search/ShopPages.h"
 #include "search/ShopSearch.h"
 #include "settings/SettingsFile.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace cli {
 namespace {
@@ -49,6 +51,55 @@ search::ShopQuery queryFor(const Options& options, const QString& keyword)
     return {keyword, options.mallOnly, options.lowest, options.highest};
 }
 
+// What one search (of one page or several) came to.
+struct Searched
+{
+    QByteArray text; // the one answer to print
+    bool failed = false;
+    search::KeyTrouble keyTrouble = search::KeyTrouble::None;
+};
+
+// One page of the search: each told with -v (with its number where there are to be several), and its failure.
+search::SearchOutcome searchPage(search::ShopSearch& shops, const Options& options, const search::ShopQuery& query,
+                                 const std::function<void(const QString&)>& say)
+{
+    const search::SearchOutcome outcome = shops.run(query, {}, options.maxTime);
+    const QString page = options.pages > 1 ? QStringLiteral("page %1: ").arg(query.page) : QString();
+    if (options.verbose)
+        say(page + summary(outcome));
+    if (outcome.failure)
+        say(page + search::DescribeFailure(*outcome.failure));
+    return outcome;
+}
+
+// The search's first page and, as the options ask, those after it, put together by the service's paging rules. The
+// first page alone is printed as it came; with later pages, every shop listed as one answer of its shape, also when
+// a later page failed.
+Searched searchPages(search::ShopSearch& shops, const Options& options, search::ShopQuery query,
+                     const std::function<void(const QString&)>& say)
+{
+    const search::SearchOutcome first = searchPage(shops, options, query, say);
+    Searched searched{first.text, first.failure.has_value(), first.keyTrouble};
+    if (first.failure || options.pages == 1)
+        return searched;
+    search::ShopPages pages(first.text);
+    while (!pages.end() && pages.nextPage() <= options.pages) {
+        query.page = pages.nextPage();
+        const search::SearchOutcome outcome = searchPage(shops, options, query, say);
+        searched.failed = outcome.failure.has_value();
+        if (!searched.failed && !pages.take(outcome.text)) {
+            searched.failed = true;
+            say(QStringLiteral("page %1: ").arg(query.page) +
+                search::DescribeFailure({search::FailureCause::NoShopList, outcome.toolHost}));
+        }
+        if (searched.failed)
+            break;
+    }
+    if (pages.nextPage() > 2)
+        searched.text = pages.combined();
+    return searched;
+}
+
 } // namespace
 
 int RunSearches(const Options& options, const settings::AppSettings& settings, std::FILE* out, std::FILE* err)
@@ -58,14 +109,11 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
     for (int i = 0; i < options.keywords.size(); ++i) {
         const QString& keyword = options.keywords.at(i);
-        const search::SearchOutcome outcome = shops.run(queryFor(options, keyword), {}, options.maxTime);
-        printLine(outcome.text, out);
-        if (options.verbose)
-            tell(err, i + 1, keyword, summary(outcome));
-        if (outcome.failure)
-            tell(err, i + 1, keyword, search::DescribeFailure(*outcome.failure));
-        failed = failed || outcome.failure;
-        keyTrouble = std::max(keyTrouble, outcome.keyTrouble);
+        const auto say = [&](const QString& what) { tell(err, i + 1, keyword, what); };
+        const Searched searched = searchPages(shops, options, queryFor(options, keyword), say);
+        printLine(searched.text, out);
+        failed = failed || searched.failed;
+        keyTrouble = std::max(keyTrouble, searched.keyTrouble);
     }
     if (keyTrouble != search::KeyTrouble::None)
         tellAboutTheKey(err, keyTrouble, settings);
@@ -74,8 +122,11 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
 
 void PrintQueries(const Options& options, std::FILE* out)
 {
-    for (const QString& keyword : options.keywords)
-        printLine(search::ComposeQueryText(queryFor(options, keyword)), out);
+    for (const QString& keyword : options.keywords) {
+        search::ShopQuery query = queryFor(options, keyword);
+        for (query.page = 1; query.page <= options.pages; ++query.page)
+            printLine(search::ComposeQueryText(query), out);
+    }
 }
 
 void PrintSettings(const settings::AppSettings& settings, std::FILE* out)

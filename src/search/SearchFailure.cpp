@@ -32,6 +32,7 @@ constexpr std::array Causes{
     CauseWords{FailureCause::HttpStatus, "http-status", "{host} answered HTTP {status}, without results"},
     CauseWords{FailureCause::Unreadable, "unreadable", "the answer from {host} cannot be read"},
     CauseWords{FailureCause::NoPayload, "no-payload", "the answer from {host} holds no complete result"},
+    CauseWords{FailureCause::NoShopList, "no-shop-list", "the answer from {host} holds no list of shops"},
     CauseWords{FailureCause::TooLarge, "too-large", "the answer from {host} is over the limit of {mib} MiB"},
     CauseWords{FailureCause::HeadTooLarge, "head-too-large",
                "the head of the answer from {host} is over the limit of {mib} MiB"},

@@ -21,6 +21,7 @@ enum class FailureCause {
     HttpStatus,     // a status that gives no body, a redirect included
     Unreadable,     // a status or header line the client cannot read
     NoPayload,      // an answer without a complete result text
+    NoShopList,     // a later page's result text that is no list of shops
     TooLarge,       // an answer over the size limit
     HeadTooLarge,   // an answer's head over the head limit
     Cancelled,

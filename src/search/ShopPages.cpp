@@ -86,7 +86,7 @@ PageTaken ShopPages::add(const QJsonArray& shops)
 {
     PageTaken taken;
     QJsonArray added;
-    for (const QJsonValue& shop : shops) {
+    for (const QJsonValue shop : shops) {
         if (!shop.isObject())
             continue;
         const QString key = identity(shop.toObject());

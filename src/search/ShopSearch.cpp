@@ -85,6 +85,8 @@ SearchOutcome ShopSearch::run(ShopQuery query, const std::stop_token& stop,
 {
     const QDeadlineTimer deadline = timeLimit ? QDeadlineTimer(*timeLimit) : QDeadlineTimer(QDeadlineTimer::Forever);
     SearchOutcome outcome;
+    outcome.toolHost =
+        m_tool->address ? QString::fromLatin1(m_tool->address->endpoint().hostHeader()) : Printable(m_apiHost);
     if (!m_keySet)
         outcome.keyTrouble = KeyTrouble::NotSet;
     if (!m_tool->address) {

@@ -22,6 +22,7 @@ struct SearchOutcome
     QByteArray text; // the result text with the display publisher id; empty when the search failed
     std::optional<SearchFailure> failure;
     KeyTrouble keyTrouble = KeyTrouble::None;
+    QString toolHost; // the tool's host[:port] as failures name it
     QByteArray statusLine;
     qsizetype answerSize = 0;
     std::chrono::milliseconds took{};

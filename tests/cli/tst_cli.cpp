@@ -10,11 +10,14 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <optional>
 
@@ -83,6 +86,8 @@ private slots:
     void rejectsBadOptions_data();
     void rejectsBadOptions();
     void searchesTheStandin();
+    void readsEveryPage_data();
+    void readsEveryPage();
     void saysWhySearchesFailed_data();
     void saysWhySearchesFailed();
     void reportsEachSearchWhenVerbose();
@@ -254,6 +259,17 @@ void TestCli::rejectsBadOptions_data()
         << QStringList{QStringLiteral("--host"), QString()} << QByteArray("--host: an empty HOST");
     QTest::newRow("an empty level") << QStringList{QStringLiteral("--lowest"), QString()}
                                     << QByteArray("--lowest: unknown credit level \"\"");
+    QTest::newRow("no pages") << QStringList{QStringLiteral("--pages"), QStringLiteral("0")}
+                              << QByteArray("--pages: not a number of pages from 1 to 100: \"0\"");
+    QTest::newRow("more pages than the service lists")
+        << QStringList{QStringLiteral("--pages"), QStringLiteral("101")}
+        << QByteArray("--pages: not a number of pages from 1 to 100: \"101\"");
+    QTest::newRow("pages and all") << QStringList{QStringLiteral("--pages"), QStringLiteral("2"),
+                                                  QStringLiteral("--all")}
+                                   << QByteArray("--pages and --all cannot be used together");
+    QTest::newRow("the query texts of every page")
+        << QStringList{QStringLiteral("--print-query"), QStringLiteral("--all")}
+        << QByteArray("--print-query cannot be used with --all");
     QTest::newRow("an empty time") << QStringList{QStringLiteral("--max-time"), QString()}
                                    << QByteArray("--max-time: not a number of seconds");
     QTest::newRow("no time at all") << QStringList{QStringLiteral("--max-time"), QStringLiteral("0")}
@@ -309,6 +325,63 @@ void TestCli::searchesTheStandin()
     }
     QVERIFY(QString::fromUtf8(lines.at(0)).contains(QStringLiteral("江南")));
     QVERIFY(!lines.at(0).contains("31415926"));
+}
+
+void TestCli::readsEveryPage_data()
+{
+    // The stand-in's options: 240 shops, 40 a page unless told; 192 of them from 5heart, the lowest level searched.
+    QTest::addColumn<QStringList>("standin");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("shops");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("failure"); // a line on stderr, where a page failed
+    const QStringList all{QStringLiteral("--all")};
+    QTest::newRow("every page") << QStringList() << all << 192 << 5 << 0 << QString();
+    QTest::newRow("the first two pages") << QStringList() << QStringList{QStringLiteral("--pages"), QStringLiteral("2")}
+                                         << 80 << 2 << 0 << QString();
+    QTest::newRow("one page holds them all")
+        << QStringList{QStringLiteral("--page-size"), QStringLiteral("240")} << all << 192 << 1 << 0 << QString();
+    QTest::newRow("page 3 fails: the shops so far, and why")
+        << QStringList{QStringLiteral("--fail-page"), QStringLiteral("3")} << all << 80 << 3 << 3
+        << QStringLiteral("quendrix-search: search 1 (\"\"): page 3: %1 answered HTTP 503, without results\n");
+}
+
+// The pages of a search as one answer of a single page's shape, shops in order, one -v line a page; a page that fails
+// still prints the shops before it.
+void TestCli::readsEveryPage()
+{
+    QFETCH(QStringList, standin);
+    QFETCH(QStringList, options);
+    QFETCH(int, shops);
+    QFETCH(int, requests);
+    QFETCH(int, exitCode);
+    QFETCH(QString, failure);
+    QProcess server;
+    server.start(QStringLiteral(STANDIN_PROGRAM), standin);
+    QVERIFY(server.waitForReadyRead(10000));
+    const QString host = QUrl(QString::fromLatin1(server.readLine().trimmed())).authority();
+    const auto stop = qScopeGuard([&] {
+        server.terminate();
+        server.waitForFinished(5000);
+    });
+    const Run run = search(QStringList{QStringLiteral("-v"), QStringLiteral("--host"), host} + options);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out.count('\n'), 1);
+    const QJsonObject response =
+        QJsonDocument::fromJson(run.out).object().value(QLatin1String("taobaoke_shops_get_response")).toObject();
+    const QJsonArray listed =
+        response.value(QLatin1String("taobaoke_shops")).toObject().value(QLatin1String("taobaoke_shop")).toArray();
+    QCOMPARE(listed.size(), shops);
+    QCOMPARE(response.value(QLatin1String("total_results")).toInt(), 192);
+    QStringList titles;
+    for (const auto& shop : listed)
+        titles.append(shop.toObject().value(QLatin1String("shop_title")).toString());
+    QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), shops);
+    const QStringList told = QString::fromUtf8(run.err).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(told.filter(QStringLiteral(" bytes, ")).size(), requests);
+    if (!failure.isEmpty())
+        QVERIFY2(run.err.contains(failure.arg(host).toUtf8()), run.err.constData());
 }
 
 void TestCli::saysWhySearchesFailed_data()

@@ -600,6 +600,7 @@ const FailureSentences = {
     'http-status': status => `搜索服务 ${status.host} 回答了 ${status.detail}，没有给出结果。`,
     'unreadable': status => `无法读取搜索服务 ${status.detail} 的回答。`,
     'no-payload': status => `搜索服务 ${status.detail} 的回答中没有完整的搜索结果。`,
+    'no-shop-list': status => `搜索服务 ${status.detail} 的回答中没有店铺列表。`,
     'too-large': status => `搜索服务 ${status.detail} 的回答超过了 ${status.limitMiB} MiB 的上限。`,
     'head-too-large': status => `搜索服务 ${status.detail} 的回答头超过了 ${status.limitMiB} MiB 的上限。`,
     'out-of-time': status => `搜索服务 ${status.detail} 未能在 ${status.seconds} 秒内给出完整的回答。`,
