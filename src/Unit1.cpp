@@ -82,6 +82,7 @@ TForm1::TForm1(std::optional<settings::AppSettings> settings, const QUrl& result
     , m_settingsLoaded(settings.has_value())
     , m_resultsPage(resultsPage)
     , m_runner(runHooks(), settings::UserSettingsFile())
+    , m_pages(pageHooks())
     , IdHTTP1(m_settings.search)
 {
     m_ui->setupUi(this);
@@ -137,9 +138,19 @@ void TForm1::wireControls()
     m_ui->m_web->installEventFilter(this);
     m_results = new bridge::ResultsView(m_ui->m_web, m_resultsPage, this);
     connect(find, &QAction::triggered, m_results, &bridge::ResultsView::focusFilter);
-    connect(m_results, &bridge::ResultsView::documentComplete, &m_runner, &run::SearchRunner::trigger);
+    connect(m_results, &bridge::ResultsView::documentComplete, this, [this] {
+        m_pages.abandon();
+        m_runner.trigger();
+    });
     // The page comes back with a process of its own; its load starts a run as at start-up.
-    connect(m_results, &bridge::ResultsView::processEnded, &m_runner, &run::SearchRunner::pageProcessEnded);
+    connect(m_results, &bridge::ResultsView::processEnded, this, [this] {
+        m_pages.abandon();
+        m_runner.pageProcessEnded();
+    });
+    connect(m_results, &bridge::ResultsView::nextPageAsked, &m_pages, &run::PageLoader::loadNext);
+    connect(m_results, &bridge::ResultsView::allPagesAsked, &m_pages, &run::PageLoader::loadAll);
+    connect(m_results, &bridge::ResultsView::stopLoadingAsked, &m_pages, &run::PageLoader::cancel);
+    connect(&m_pages, &run::PageLoader::loadingStopped, this, &TForm1::pageLoadingStopped);
     connect(m_results, &bridge::ResultsView::drawing, &m_runner, &run::SearchRunner::pageDrawing);
     connect(m_results, &bridge::ResultsView::settingsAsked, this, &TForm1::openSettings);
     connect(m_results, &bridge::ResultsView::cancelAsked, &m_runner, &run::SearchRunner::cancel);
@@ -154,16 +165,11 @@ run::RunHooks TForm1::runHooks()
     return {
         [this] { return readInputs(); },
         [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
-            auto fetch = [this, query, stop = std::move(stop), done = std::move(done)]() mutable {
-                IdHTTP1.start(query, std::move(stop), &m_runner, std::move(done));
-            };
-            if (m_settingsLoaded)
-                fetch();
-            else
-                m_fetchWhenLoaded = std::move(fetch);
+            fetch(query, std::move(stop), std::move(done));
         },
         [this](const QByteArray& text, std::function<void(bool)> done) {
             m_shownKeyword = m_readQuery.keyword;
+            m_pages.showing(m_readQuery, text);
             m_results->writeBody(text, std::move(done), [runner = QPointer(&m_runner)] {
                 if (runner)
                     runner->pageTookPiece();
@@ -175,6 +181,32 @@ run::RunHooks TForm1::runHooks()
         [] { window::ShowMessage(FailureMessage); },
         [this](bool busy) { m_results->setBusy(busy); },
     };
+}
+
+run::PageHooks TForm1::pageHooks()
+{
+    return {
+        [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
+            fetch(query, std::move(stop), std::move(done));
+        },
+        [this](const QByteArray& text, std::function<void(bool)> done) {
+            m_results->appendBody(text, std::move(done));
+        },
+        [this](const QJsonObject& status) { m_results->tell(status); },
+    };
+}
+
+// Searches on the searches' thread, once the settings are in.
+void TForm1::fetch(const search::ShopQuery& query, std::stop_token stop,
+                   std::function<void(search::SearchOutcome)> done)
+{
+    auto start = [this, query, stop = std::move(stop), done = std::move(done)]() mutable {
+        IdHTTP1.start(query, std::move(stop), this, std::move(done));
+    };
+    if (m_settingsLoaded)
+        start();
+    else
+        m_fetchWhenLoaded = std::move(start);
 }
 
 void TForm1::FormCreate()
@@ -218,6 +250,10 @@ void TForm1::keyPressEvent(QKeyEvent* event)
         m_runner.cancel();
         return;
     }
+    if (event->key() == Qt::Key_Escape && m_pages.isLoading()) {
+        m_pages.cancel();
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -249,8 +285,10 @@ void TForm1::m_webLinkNotOpened(const QUrl& url)
     m_results->tell(bridge::MessageStatus(QStringLiteral("没有可以打开链接的浏览器，链接已复制。")));
 }
 
+// A new search ends any loading of more pages first.
 void TForm1::m_sosoClick()
 {
+    m_pages.abandon();
     m_runner.search();
 }
 

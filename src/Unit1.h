@@ -2,6 +2,7 @@
 
 #include "bridge/ResultsPage.h"
 #include "bridge/ResultsView.h"
+#include "run/PageLoader.h"
 #include "run/SearchRunner.h"
 #include "run/SearchThread.h"
 #include "settings/AppSettings.h"
@@ -44,6 +45,8 @@ public:
 signals:
     // After every search run: its page call, its failure message, or its cancelling.
     void searchRunFinished();
+    // After loading more pages has stopped, for whatever reason.
+    void pageLoadingStopped();
 
 public slots:
     void m_sosoClick();
@@ -61,6 +64,8 @@ private:
     void writeList(const QString& path, const QString& csv);
     search::ShopQuery readInputs();
     run::RunHooks runHooks();
+    run::PageHooks pageHooks();
+    void fetch(const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done);
     void restoreTabOrder();
     void wireControls();
     void fillCreditSelectors();
@@ -81,6 +86,7 @@ private:
     const QUrl m_resultsPage;
     // The runner outlives the search thread, which stops its search and ends before the runner goes.
     run::SearchRunner m_runner;
+    run::PageLoader m_pages;   // the pages after the first of the search shown
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
     bridge::ResultsView* m_results = nullptr;
 

@@ -93,12 +93,18 @@ QList<QStringView> piecesOf(QStringView text)
 
 } // namespace
 
-void CallWriteBody(QWebEnginePage& page, const QByteArray& utf8Text, std::function<void(bool ok)> answered,
+void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered,
                    const std::function<void()>& tookPiece)
+{
+    CallWithText(page, QStringLiteral("writebody"), text, std::move(answered), tookPiece);
+}
+
+void CallWithText(QWebEnginePage& page, const QString& function, const QByteArray& utf8Text,
+                  std::function<void(bool ok)> answered, const std::function<void()>& tookPiece)
 {
     const QString text = QString::fromUtf8(utf8Text);
     const QList<QStringView> pieces = piecesOf(text);
-    const CallAround call = callAround(QStringLiteral("writebody"));
+    const CallAround call = callAround(function);
     if (pieces.size() == 1) {
         page.runJavaScript(callWithLiteral(call, text), 0, [answered = std::move(answered)](const QVariant& status) {
             answered(status.toString() == QLatin1String("ok"));

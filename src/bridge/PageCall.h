@@ -16,6 +16,10 @@ namespace bridge {
 void CallWriteBody(QWebEnginePage& page, const QByteArray& text, std::function<void(bool ok)> answered,
                    const std::function<void()>& tookPiece = {});
 
+// As CallWriteBody, for another global function of the page that takes one text.
+void CallWithText(QWebEnginePage& page, const QString& function, const QByteArray& text,
+                  std::function<void(bool ok)> answered, const std::function<void()>& tookPiece = {});
+
 // Calls the page's writestatus with the object (as JSON), where the page defines one; a page without it is no
 // failure.
 void CallWriteStatus(QWebEnginePage& page, const QJsonObject& status);

@@ -17,11 +17,17 @@ public:
     Q_INVOKABLE void cancelSearch() { emit cancelAsked(); }
     // The list as CSV text, to be saved where the person chooses.
     Q_INVOKABLE void saveList(const QString& csv) { emit saveAsked(csv); }
+    Q_INVOKABLE void loadNextPage() { emit nextPageAsked(); }
+    Q_INVOKABLE void loadAllPages() { emit allPagesAsked(); }
+    Q_INVOKABLE void stopLoading() { emit stopLoadingAsked(); }
 
 signals:
     void settingsAsked();
     void cancelAsked();
     void saveAsked(const QString& csv);
+    void nextPageAsked();
+    void allPagesAsked();
+    void stopLoadingAsked();
 };
 
 } // namespace bridge

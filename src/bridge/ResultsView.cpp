@@ -28,6 +28,9 @@ ResultsView::ResultsView(QWebEngineView* view, const QUrl& home, QObject* parent
     connect(requests, &PageRequests::settingsAsked, this, &ResultsView::settingsAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::cancelAsked, this, &ResultsView::cancelAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::saveAsked, this, &ResultsView::saveAsked, Qt::QueuedConnection);
+    connect(requests, &PageRequests::nextPageAsked, this, &ResultsView::nextPageAsked, Qt::QueuedConnection);
+    connect(requests, &PageRequests::allPagesAsked, this, &ResultsView::allPagesAsked, Qt::QueuedConnection);
+    connect(requests, &PageRequests::stopLoadingAsked, this, &ResultsView::stopLoadingAsked, Qt::QueuedConnection);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadUnderway = true; });
     // Queued: a run never starts inside one of the web view's own notifications.
@@ -65,6 +68,11 @@ void ResultsView::writeBody(const QByteArray& text, std::function<void(bool ok)>
                             const std::function<void()>& tookPiece)
 {
     CallWriteBody(*m_page, text, std::move(answered), tookPiece);
+}
+
+void ResultsView::appendBody(const QByteArray& text, std::function<void(bool ok)> answered)
+{
+    CallWithText(*m_page, QStringLiteral("appendbody"), text, std::move(answered));
 }
 
 void ResultsView::tell(const QJsonObject& status)

@@ -25,6 +25,9 @@ public:
     // comes as each piece of a long text is in.
     void writeBody(const QByteArray& text, std::function<void(bool ok)> answered,
                    const std::function<void()>& tookPiece);
+    // Hands a later page's new shops (a result text) to the page's appendbody: `answered(false)` when the page could
+    // not take them.
+    void appendBody(const QByteArray& text, std::function<void(bool ok)> answered);
     // Tells the page a status: a run's, or a notice, a message, how saving ended.
     void tell(const QJsonObject& status);
     // Ctrl+F from anywhere: the page's filter box.
@@ -44,6 +47,10 @@ signals:
     void cancelAsked();
     // The page's list as CSV text, for the window to save.
     void saveAsked(const QString& csv);
+    // More pages of the search: the next, every one left, or no more.
+    void nextPageAsked();
+    void allPagesAsked();
+    void stopLoadingAsked();
     // No program could open a link of the page.
     void linkNotOpened(const QUrl& url);
 

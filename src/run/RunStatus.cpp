@@ -30,6 +30,18 @@ QJsonObject QueryStatus(const search::ShopQuery& query)
     return status;
 }
 
+QJsonObject PagesStatus(const QString& state, int page, int pages, int listed, int total, int repeats)
+{
+    QJsonObject status = kind(QStringLiteral("pages"));
+    status.insert(QStringLiteral("state"), state);
+    status.insert(QStringLiteral("page"), page);
+    status.insert(QStringLiteral("pages"), pages);
+    status.insert(QStringLiteral("listed"), listed);
+    status.insert(QStringLiteral("total"), total);
+    status.insert(QStringLiteral("repeats"), repeats);
+    return status;
+}
+
 std::optional<QJsonObject> OutcomeStatus(const search::SearchOutcome& outcome, const QString& settingsLocation)
 {
     using search::KeyTrouble;

@@ -73,6 +73,8 @@ private slots:
     void bringsTheToolsIntoView();
     void offersARowsActionsInItsMenu();
     void staysSteadyUnderThePointer();
+    void keepsItsPlaceWhileRowsAreAppended();
+    void showsHowLoadingStands();
 
 private:
     QJsonObject show(const QByteArray& text);
@@ -759,6 +761,74 @@ void TestResultsPage::staysSteadyUnderThePointer()
         QJsonDocument::fromJson(RunPageScript(*m_view.page(), hit + QStringLiteral("(0)")).toString().toUtf8())
             .object();
     QCOMPARE(narrowed.value(QLatin1String("widths")), scrolled.value(QLatin1String("widths")));
+}
+
+// More shops come after those listed: the order, the row with the focus (where it stands on the screen) and an open
+// menu stay.
+void TestResultsPage::keepsItsPlaceWhileRowsAreAppended()
+{
+    QByteArray first = manyShops(100);
+    first.replace(R"("total_results":100)", R"("total_results":200)");
+    show(first);
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    // The new shops have the highest credit: in this order they come before the row with the focus.
+    const QString state =
+        QStringLiteral("[document.getElementById('summary').textContent, document.getElementById('sort').value,"
+                       " currentRow()?.querySelector('.title').textContent, currentRow()?.getBoundingClientRect().top,"
+                       " document.activeElement === currentRow()].join('|')");
+    RunPageScript(*m_view.page(), QStringLiteral("const s = document.getElementById('sort'); s.value = 'credit-down';"
+                                                 "s.dispatchEvent(new Event('change')); moveTo(30);"));
+    const QStringList before = RunPageScript(*m_view.page(), state).toString().split(u'|');
+    QCOMPARE(before.at(0), QStringLiteral("共找到 200 家店铺，列出 100 家"));
+    QCOMPARE(before.at(4), QStringLiteral("true"));
+
+    const auto append = [&](const QByteArray& host) {
+        QByteArray more;
+        for (int i = 100; i < 140; ++i)
+            more += R"({"shop_title":"店)" + QByteArray::number(i) + R"(","click_url":"http://)" + host + "/" +
+                    QByteArray::number(i) + R"(","seller_credit":"20"},)";
+        more.chop(1);
+        auto answer = std::make_shared<std::optional<bool>>();
+        bridge::CallWithText(*m_view.page(), QStringLiteral("appendbody"), shopsJson(more, "200"),
+                             [answer](bool ok) { *answer = ok; });
+        return QTest::qWaitFor([&] { return answer->has_value(); }) && **answer;
+    };
+    QVERIFY(append("a.test"));
+    const QStringList after = RunPageScript(*m_view.page(), state).toString().split(u'|');
+    QCOMPARE(after.at(0), QStringLiteral("共找到 200 家店铺，列出 140 家"));
+    QCOMPARE(after.mid(1), before.mid(1));
+
+    // A menu open on a row stays open, with the focus in it.
+    const QString menu =
+        QStringLiteral("[document.querySelector('.rowmenu') !== null,"
+                       " document.querySelector('.rowmenu')?.contains(document.activeElement)].join()");
+    RunPageScript(*m_view.page(), QStringLiteral("openRowMenu(currentRow(), 10, 10)"));
+    QCOMPARE(RunPageScript(*m_view.page(), menu).toString(), QStringLiteral("true,true"));
+    QVERIFY(append("b.test"));
+    QCOMPARE(RunPageScript(*m_view.page(), menu).toString(), QStringLiteral("true,true"));
+}
+
+// The strip at the foot says which page and how far; the count line says why the loading stopped.
+void TestResultsPage::showsHowLoadingStands()
+{
+    QByteArray first = manyShops(40);
+    first.replace(R"("total_results":40)", R"("total_results":200)");
+    show(first);
+    const QString strip = QStringLiteral(
+        "[document.getElementById('paging').hidden, document.getElementById('paging-text').textContent,"
+        " document.getElementById('more').hidden, document.getElementById('pages-note').textContent].join('|')");
+    QCOMPARE(RunPageScript(*m_view.page(), strip).toString(), QStringLiteral("true||false|"));
+    bridge::CallWriteStatus(*m_view.page(), run::PagesStatus(QStringLiteral("loading"), 3, 5, 120, 200, 2));
+    QTRY_COMPARE(RunPageScript(*m_view.page(), strip).toString(),
+                 QStringLiteral("false|正在载入第 3 / 5 页…… 已列出 120 / 200 家|true|"));
+    QJsonObject stopped = run::PagesStatus(QStringLiteral("stopped"), 100, 5, 4000, 9000, 2);
+    stopped.insert(QStringLiteral("reason"), QStringLiteral("page-limit"));
+    stopped.insert(QStringLiteral("pageLimit"), 100);
+    bridge::CallWriteStatus(*m_view.page(), stopped);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), strip).toString(),
+                 QStringLiteral("true|正在载入第 3 / 5 页…… 已列出 120 / 200 家|true|"
+                                "服务最多提供 100 页，载入已停止。 另有 2 家重复的店铺未列出。"));
 }
 
 int main(int argc, char* argv[])

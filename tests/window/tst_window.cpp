@@ -69,6 +69,28 @@ QStringList receivedByPage(QWebEnginePage* page)
     return RunPageScript(*page, QStringLiteral("window.received || []")).toStringList();
 }
 
+// A page of the tool's answer with shops named by the letters given (each with a link of its own), as the tool
+// writes it (entities for quotes).
+QByteArray shopsPage(const QByteArray& letters, int total)
+{
+    QByteArray shops;
+    for (const char letter : letters)
+        shops += "{&quot;shop_title&quot;:&quot;店" + QByteArray(1, letter) +
+                 "&quot;,&quot;click_url&quot;:&quot;http://a.test/" + QByteArray(1, letter) +
+                 "&quot;,&quot;seller_credit&quot;:&quot;3&quot;},";
+    shops.chop(1);
+    return answer("{&quot;taobaoke_shops_get_response&quot;:{&quot;taobaoke_shops&quot;:{&quot;taobaoke_shop&quot;:[" +
+                  shops + "]},&quot;total_results&quot;:" + QByteArray::number(total) + "}}");
+}
+
+// The page number a request asked for: 1 for a request without one.
+int pageOf(const ScriptedServer::Request& request)
+{
+    const QByteArray line = request.head.left(request.head.indexOf("\r\n"));
+    const auto at = line.indexOf("&page_no=");
+    return at < 0 ? 1 : line.mid(at + 9, line.indexOf(' ', at) - at - 9).toInt();
+}
+
 // One shop with a link, as the tool writes it (entities for quotes).
 const QByteArray OneShopAnswer =
     answer(R"({&quot;taobaoke_shops_get_response&quot;:{&quot;taobaoke_shops&quot;:{&quot;taobaoke_shop&quot;:[)"
@@ -143,6 +165,10 @@ private slots:
     void savesTheKeyFromTheSettingsDialog();
     void warnsOnceAboutAKeyFileOthersCanRead();
     void keysReachTheListFromEveryControl();
+    void loadsTheRestOfASearch();
+    void retriesAPageThatFailed();
+    void stopsLoadingWhenAsked_data();
+    void stopsLoadingWhenAsked();
     void saysWhenNoBrowserOpensALink();
     void searchesWhatTheKeywordBoxShows();
 
@@ -1077,6 +1103,114 @@ void TestWindow::warnsOnceAboutAKeyFileOthersCanRead()
     const QString notice = RunPageScript(*page, QStringLiteral("window.notices.join()")).toString();
     QCOMPARE(notice,
              QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(settingsFile()));
+}
+
+// "全部载入" brings every page after the first, each request the first page's with its number; the list keeps its
+// order and filter, leaves repeats out, and says it is complete.
+void TestWindow::loadsTheRestOfASearch()
+{
+    ScriptedServer server(
+        {{shopsPage("ab", 5), Then::Keep}, {shopsPage("cd", 5), Then::Keep}, {shopsPage("de", 5), Then::Keep}});
+    TForm1* form = listOn(server);
+    QVERIFY(form);
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    const auto text = [&](const char* id) {
+        return RunPageScript(*page, QStringLiteral("document.getElementById('%1').textContent").arg(QLatin1String(id)))
+            .toString();
+    };
+    QCOMPARE(text("summary"), QStringLiteral("共找到 5 家店铺，列出 2 家"));
+    RunPageScript(*page, QStringLiteral("const s = document.getElementById('sort'); s.value = 'name';"
+                                        "s.dispatchEvent(new Event('change'));"
+                                        "const f = document.getElementById('filter'); f.value = '店';"
+                                        "f.dispatchEvent(new Event('input'));"
+                                        "document.getElementById('load-all').click()"));
+    QSignalSpy stopped(form, &TForm1::pageLoadingStopped);
+    QVERIFY(stopped.wait());
+
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(pageOf(requests.at(1)), 2);
+    QCOMPARE(pageOf(requests.at(2)), 3);
+    QCOMPARE(requests.at(1).head.left(requests.at(1).head.indexOf(" HTTP/1.1")),
+             requests.at(0).head.left(requests.at(0).head.indexOf(" HTTP/1.1")) + "&page_no=2");
+    QTRY_COMPARE(text("pages-note"), QStringLiteral("已列出全部 5 家店铺。 另有 1 家重复的店铺未列出。"));
+    QCOMPARE(text("summary"), QStringLiteral("显示 5 / 5 家店铺"));
+    QCOMPARE(RunPageScript(*page, QStringLiteral("[document.getElementById('filter').value,"
+                                                 "document.getElementById('sort').value,"
+                                                 "document.getElementById('more').hidden].join()"))
+                 .toString(),
+             QStringLiteral("店,name,true"));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+// A page that fails stops the loading: the rows stay, the page and the cause are said, and "重试" loads it again.
+void TestWindow::retriesAPageThatFailed()
+{
+    ScriptedServer server({{shopsPage("ab", 6), Then::Keep},
+                           {QByteArray("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n"), Then::Keep},
+                           {shopsPage("cd", 6), Then::Keep}});
+    TForm1* form = listOn(server);
+    QVERIFY(form);
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    QSignalSpy stopped(form, &TForm1::pageLoadingStopped);
+    RunPageScript(*page, QStringLiteral("document.getElementById('load-all').click()"));
+    QVERIFY(stopped.wait());
+    const QString note = QStringLiteral("document.getElementById('pages-note').textContent");
+    QTRY_COMPARE(RunPageScript(*page, note).toString(),
+                 QStringLiteral("第 2 页未能载入：搜索服务 127.0.0.1:%1 回答了 HTTP 503，没有给出结果。重试")
+                     .arg(server.port()));
+    RunPageScript(*page, QStringLiteral("document.querySelector('#pages-note .retry').click()"));
+    QVERIFY(stopped.wait());
+    QCOMPARE(pageOf(server.requests().last()), 2);
+    QTRY_COMPARE(RunPageScript(*page, QStringLiteral("document.getElementById('summary').textContent")).toString(),
+                 QStringLiteral("共找到 6 家店铺，列出 4 家"));
+    QCOMPARE(RunPageScript(*page, QStringLiteral("document.getElementById('more').hidden")).toBool(), false);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestWindow::stopsLoadingWhenAsked_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << QStringLiteral("escape");
+    QTest::newRow("the strip's 取消") << QStringLiteral("cancel");
+    QTest::newRow("a new search") << QStringLiteral("search");
+}
+
+// While a page is in flight: Escape or 取消 stop the loading and keep the rows; a new search ends it first.
+void TestWindow::stopsLoadingWhenAsked()
+{
+    QFETCH(QString, how);
+    ScriptedServer server({{shopsPage("ab", 100), Then::Keep},
+                           {shopsPage("cd", 100), Then::Keep},
+                           {QByteArray(), Then::Stall},
+                           {shopsPage("x", 1), Then::Keep}});
+    TForm1* form = listOn(server);
+    QVERIFY(form);
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    QSignalSpy stopped(form, &TForm1::pageLoadingStopped);
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
+    RunPageScript(*page, QStringLiteral("document.getElementById('load-all').click()"));
+    QTRY_COMPARE(server.requests().size(), 3);
+    QTRY_VERIFY(!RunPageScript(*page, QStringLiteral("document.getElementById('paging').hidden")).toBool());
+    if (how == QLatin1String("escape"))
+        QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_key")), Qt::Key_Escape);
+    else if (how == QLatin1String("cancel"))
+        RunPageScript(*page, QStringLiteral("document.getElementById('paging-cancel').click()"));
+    else
+        form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(stopped.size(), 1);
+    const QString summary = QStringLiteral("document.getElementById('summary').textContent");
+    if (how == QLatin1String("search")) {
+        QTRY_COMPARE(runs.size(), 1);
+        QTRY_COMPARE(RunPageScript(*page, summary).toString(), QStringLiteral("共 1 家店铺"));
+        QCOMPARE(RunPageScript(*page, QStringLiteral("document.getElementById('paging').hidden")).toBool(), true);
+    } else {
+        QTRY_COMPARE(
+            RunPageScript(*page, QStringLiteral("document.getElementById('pages-note').textContent")).toString(),
+            QStringLiteral("载入已取消，已列出 4 家店铺。"));
+        QCOMPARE(RunPageScript(*page, summary).toString(), QStringLiteral("共找到 100 家店铺，列出 4 家"));
+    }
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestWindow::keysReachTheListFromEveryControl()

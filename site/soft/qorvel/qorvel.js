@@ -18,7 +18,7 @@ const NoName = '（无店名）';
 const MessageTime = 3000; // how long a message that comes and goes stays
 
 const view = {
-    shops: [],   // every shop of the answer, in its order
+    shops: [],   // every shop of the answer and of the pages loaded after it, in their order
     total: 0,    // how many the answer says it found
     shown: [],   // the shops that pass the filter and toggles, in the chosen order
     filter: '',
@@ -26,6 +26,8 @@ const view = {
     kind: null,  // a kind index that the list is narrowed to, or null
     mallOnly: false,
     current: 0,  // the position in `shown` of the row that the list's one Tab stop is on
+    pagesLoading: false, // more pages are being loaded
+    pagesDone: false,    // no more pages are to be had
 };
 
 function element(tag, className, text) {
@@ -442,19 +444,119 @@ function countLine(narrowed) {
     return view.total === listed ? `共 ${listed} 家店铺` : `共找到 ${view.total} 家店铺，列出 ${listed} 家`;
 }
 
-function applyView() {
+// The shops shown, as the filter, the toggles and the order choose them; `current` stays on the shop it was on where
+// that shop is still shown.
+function refreshView(keepCurrent) {
+    const currentShop = keepCurrent ? view.shown[view.current] : undefined;
     const narrowed = view.filter !== '' || view.kind !== null || view.mallOnly;
     let shown = narrowed ? view.shops.filter(shop => passesFilter(shop) && passesKind(shop) && passesMall(shop))
                          : view.shops;
     if (Orders[view.sort])
         shown = [...shown].sort(Orders[view.sort]);
     view.shown = shown;
-    view.current = 0;
+    view.current = currentShop ? Math.max(0, shown.indexOf(currentShop)) : 0;
     document.getElementById('summary').textContent = countLine(narrowed);
     const none = document.getElementById('none');
     none.hidden = !(narrowed && shown.length === 0);
     drawKinds();
     drawRows(true);
+    showMore();
+}
+
+function applyView() {
+    refreshView(false);
+}
+
+// --- More pages ----------------------------------------------------------------------------------------------
+
+// The count line offers the rest of the search while the service found more than the list holds.
+function showMore() {
+    document.getElementById('more').hidden =
+        view.pagesLoading || view.pagesDone || view.total <= view.shops.length;
+}
+
+// The next page's new shops, after those listed: the filter, the order, the toggles, the row with the Tab stop
+// (where it stands on the screen, and its focus) and an open menu stay as they are. In the answer's order nothing
+// on the screen moves; in another order, rows that come before the Tab stop's push those above it up, not it down.
+function appendbody(text) {
+    const result = JSON.parse(String(text ?? ''));
+    const shops = result?.taobaoke_shops_get_response?.taobaoke_shops?.taobaoke_shop;
+    if (!Array.isArray(shops))
+        throw new TypeError('no list of shops');
+    for (const shop of shops) {
+        if (shop !== null && typeof shop === 'object')
+            view.shops.push(shopRecord(shop, view.shops.length));
+    }
+    const list = document.getElementById('shops');
+    const hadFocus = list.contains(document.activeElement);
+    const onScreen = list.offsetTop + view.current * RowHeight - window.scrollY;
+    document.getElementById('tools').hidden = view.shops.length === 0;
+    document.getElementById('kinds').hidden = view.shops.length === 0;
+    refreshView(true);
+    window.scrollTo(0, list.offsetTop + view.current * RowHeight - onScreen);
+    drawRows();
+    if (hadFocus)
+        currentRow()?.focus({ preventScroll: true });
+}
+
+function number(value) {
+    const parsed = Number.parseInt(fieldText(value), 10);
+    return Number.isFinite(parsed) ? parsed : 0;
+}
+
+// Why the loading stopped, with the page it is about; a failed page can be loaded again.
+function pagesSentence(status) {
+    const page = number(status.page);
+    switch (String(status.reason ?? '')) {
+    case 'complete':
+        return `已列出全部 ${number(status.listed)} 家店铺。`;
+    case 'empty-page':
+        return `第 ${page} 页没有店铺，载入已停止。`;
+    case 'only-repeats':
+        return `第 ${page} 页只有已列出的店铺，载入已停止。`;
+    case 'page-limit':
+        return `服务最多提供 ${number(status.pageLimit)} 页，载入已停止。`;
+    case 'cancelled':
+        return `载入已取消，已列出 ${number(status.listed)} 家店铺。`;
+    case 'failed': {
+        const failure = status.failure !== null && typeof status.failure === 'object' ? status.failure : {};
+        const why = FailureSentences[failure.kind] ? FailureSentences[failure.kind](failure) : '';
+        return `第 ${page} 页未能载入：${why}`;
+    }
+    }
+    return `第 ${page} 页未能显示。`;
+}
+
+function showPages(status) {
+    const state = String(status.state ?? '');
+    view.pagesLoading = state === 'loading';
+    document.getElementById('paging').hidden = !view.pagesLoading;
+    if (view.pagesLoading) {
+        document.getElementById('paging-text').textContent =
+            `正在载入第 ${number(status.page)} / ${number(status.pages)} 页…… ` +
+            `已列出 ${number(status.listed)} / ${number(status.total)} 家`;
+        const bar = document.getElementById('paging-progress');
+        bar.max = Math.max(1, number(status.total));
+        bar.value = number(status.listed);
+    }
+    const note = document.getElementById('pages-note');
+    const reason = String(status.reason ?? '');
+    const sentences = [];
+    if (state === 'stopped') {
+        view.pagesDone = ['complete', 'empty-page', 'only-repeats', 'page-limit'].includes(reason);
+        sentences.push(pagesSentence(status));
+    }
+    if (number(status.repeats) > 0 && !view.pagesLoading)
+        sentences.push(`另有 ${number(status.repeats)} 家重复的店铺未列出。`);
+    note.textContent = sentences.join(' ');
+    if (reason === 'failed') {
+        const retry = element('button', 'retry', '重试');
+        retry.type = 'button';
+        retry.addEventListener('click', () => askWindow('loadNextPage'));
+        note.appendChild(retry);
+    }
+    note.hidden = note.textContent === '';
+    showMore();
 }
 
 // --- Saving as CSV -------------------------------------------------------------------------------------------
@@ -503,7 +605,11 @@ function showSearching(searching) {
 function show(summary, note, shops, total) {
     showSearching(false);
     closeRowMenu(false);
-    Object.assign(view, { shops, total, filter: '', sort: 'answer', kind: null, mallOnly: false });
+    Object.assign(view, { shops, total, filter: '', sort: 'answer', kind: null, mallOnly: false, pagesLoading: false,
+                          pagesDone: false });
+    document.getElementById('paging').hidden = true;
+    document.getElementById('pages-note').replaceChildren();
+    document.getElementById('pages-note').hidden = true;
     document.getElementById('filter').value = '';
     document.getElementById('sort').value = 'answer';
     document.getElementById('query').textContent = '';
@@ -677,6 +783,9 @@ function writestatus(status) {
     case 'notice':
         showNotice(fieldText(status.text));
         return;
+    case 'pages':
+        showPages(status);
+        return;
     }
     // With no key set, the missing key says it all: the service's words about an invalid key would say it twice.
     const keyMissing = kind === 'app-key' && status.keySet === false;
@@ -717,6 +826,9 @@ document.addEventListener('DOMContentLoaded', () => {
     });
     document.getElementById('export').addEventListener('click', exportCsv);
     document.getElementById('cancel').addEventListener('click', () => askWindow('cancelSearch'));
+    document.getElementById('paging-cancel').addEventListener('click', () => askWindow('stopLoading'));
+    document.getElementById('load-next').addEventListener('click', () => askWindow('loadNextPage'));
+    document.getElementById('load-all').addEventListener('click', () => askWindow('loadAllPages'));
     const list = document.getElementById('shops');
     list.addEventListener('keydown', listKey);
     list.addEventListener('contextmenu', rowContextMenu);
@@ -731,6 +843,9 @@ document.addEventListener('DOMContentLoaded', () => {
             event.preventDefault();
         } else if (event.key === 'Escape' && document.getElementById('searching').hidden === false) {
             askWindow('cancelSearch');
+            event.preventDefault();
+        } else if (event.key === 'Escape' && document.getElementById('paging').hidden === false) {
+            askWindow('stopLoading');
             event.preventDefault();
         }
     });
