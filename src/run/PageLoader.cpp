@@ -98,7 +98,8 @@ void PageLoader::fetched(quint64 generation, const search::SearchOutcome& outcom
         return;
     }
     const bool more = !m_pages->end() && m_all;
-    m_hooks.append(taken->text, later(this, [this, generation, more](bool ok) { appended(generation, ok, more); }));
+    m_hooks.append(m_pages->answerWith(taken->added),
+                   later(this, [this, generation, more](bool ok) { appended(generation, ok, more); }));
 }
 
 void PageLoader::appended(quint64 generation, bool ok, bool more)

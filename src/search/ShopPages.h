@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
-#include <QJsonObject>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -21,11 +21,10 @@ enum class PagesEnd {
     PageLimit,   // the last page the service lists has come
 };
 
-// A later page as taken: the shops it adds, as a result text of the first page's shape.
+// A later page as taken: the shops it adds to the list, each as the service wrote it.
 struct PageTaken
 {
-    QByteArray text;
-    int added = 0;
+    QList<QByteArray> added;
     int repeats = 0; // shops of the page already listed, left out
 };
 
@@ -52,15 +51,18 @@ public:
     // The result text of page nextPage(); nullopt when it is not a list of shops, and the same page is next again.
     std::optional<PageTaken> take(const QByteArray& text);
     // Every shop listed, in order, as one answer of the first page's shape, total_results as the first page said.
-    QByteArray combined() const;
+    QByteArray combined() const { return answerWith(m_shops); }
+    // These shops as one answer of the first page's shape: its text around its list, the shops as they were written.
+    QByteArray answerWith(const QList<QByteArray>& shops) const;
 
 private:
     // The shops of a page not yet listed, and how many of it were.
-    PageTaken add(const QJsonArray& shops);
+    PageTaken add(const QJsonArray& shops, const QList<QByteArray>& written);
 
     bool m_isList = false;
-    QJsonObject m_answer; // the first page's, whose list of shops `combined` fills
-    QJsonArray m_shops;
+    QByteArray m_head; // the first page's text up to its list of shops, and after it
+    QByteArray m_tail;
+    QList<QByteArray> m_shops;
     QSet<QString> m_seen;
     int m_total = 0;
     int m_pageSize = 0;

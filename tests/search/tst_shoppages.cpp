@@ -59,6 +59,7 @@ private slots:
     void gathersPages();
     void stopsAtTheLastPageTheServiceLists();
     void takesAPageThatIsNoListAgain();
+    void keepsTheShopsAsTheServiceWroteThem();
 };
 
 void TestShopPages::gathersPages_data()
@@ -99,9 +100,8 @@ void TestShopPages::gathersPages()
         QCOMPARE(gathered.nextPage(), i + 1);
         const std::optional<PageTaken> taken = gathered.take(pages.at(i));
         QVERIFY(taken);
-        QCOMPARE(taken->added, int(names(taken->text).split(u',', Qt::SkipEmptyParts).size()));
-        if (taken->added > 0)
-            added += u',' + names(taken->text);
+        if (!taken->added.isEmpty())
+            added += u',' + names(gathered.answerWith(taken->added));
     }
     QCOMPARE(added, listed); // what each page adds is what the page is handed to append
     QCOMPARE(names(gathered.combined()), listed);
@@ -147,6 +147,34 @@ void TestShopPages::takesAPageThatIsNoListAgain()
     const ShopPages refused(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})");
     QVERIFY(!refused.isList());
     QVERIFY(refused.end());
+}
+
+// The answer made of the pages is the first page's text around every shop as its page wrote it: nothing in a shop
+// is written anew (not even what looks like the list's end inside a name), and a first page without a list of shops
+// (it found none) still frames one.
+void TestShopPages::keepsTheShopsAsTheServiceWroteThem()
+{
+    const QByteArray first = R"({ "taobaoke_shops_get_response" : { "taobaoke_shops" : { "taobaoke_shop" : [ )"
+                             R"({"shop_title" : "a ], {\"b\"}", "click_url":"http://s.test/1", "n":[1, {"x":2}]} ] },)"
+                             R"( "total_results" : "3" } })";
+    ShopPages gathered(first);
+    QCOMPARE(gathered.total(), 3);
+    const std::optional<PageTaken> taken =
+        gathered.take(R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[{"click_url":)"
+                      R"("http://s.test/2",  "shop_title":"b"}]},"total_results":3}})");
+    QVERIFY(taken);
+    QCOMPARE(gathered.combined(),
+             QByteArray(R"({ "taobaoke_shops_get_response" : { "taobaoke_shops" : { "taobaoke_shop" : [)"
+                        R"({"shop_title" : "a ], {\"b\"}", "click_url":"http://s.test/1", "n":[1, {"x":2}]},)"
+                        R"({"click_url":"http://s.test/2",  "shop_title":"b"}] }, "total_results" : "3" } })"));
+    QCOMPARE(QJsonDocument::fromJson(gathered.combined()).isNull(), false);
+
+    const ShopPages listless(R"({"taobaoke_shops_get_response":{"total_results":2}})");
+    QVERIFY(listless.isList());
+    QCOMPARE(listless.end(), std::optional(PagesEnd::EmptyPage));
+    QCOMPARE(listless.answerWith({R"({"shop_title":"a"})"}),
+             QByteArray(R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[{"shop_title":"a"}]},)"
+                        R"("total_results":2}})"));
 }
 
 QTEST_GUILESS_MAIN(TestShopPages)
