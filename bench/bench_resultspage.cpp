@@ -1,6 +1,7 @@
 // How long the results page takes to show 100, 1,000, 100,000 and 400,000 shops (the last near the 64 MiB that an
-// answer may hold): writebody and the layout it causes; to filter and sort 1,000 of them; and to move the focus
-// from row to row with the keyboard in a list of 100,000. Measured inside the page. Needs a display (a virtual one
+// answer may hold): writebody and the layout it causes; to filter and sort 1,000 of them; to move the focus from
+// row to row with the keyboard in a list of 100,000; and to append a page of 40 shops to a list of 3,960, and move
+// by key right after it. Measured inside the page. Needs a display (a virtual one
 // will do: xvfb-run).
 #include "bridge/ResultsPage.h"
 #include "window/Application.h"
@@ -20,10 +21,11 @@ namespace {
 
 constexpr int Rounds = 3;
 
-QString shopsJson(int count)
+// `count` shops from shop `from` on, of `total` found (count itself when not given).
+QString shopsJson(int count, int from = 0, int total = 0)
 {
     QJsonArray shops;
-    for (int i = 0; i < count; ++i) {
+    for (int i = from; i < from + count; ++i) {
         shops.append(QJsonObject{
             {QStringLiteral("shop_title"), QStringLiteral("江南数码旗舰店 %1").arg(i)},
             {QStringLiteral("click_url"),
@@ -35,7 +37,7 @@ QString shopsJson(int count)
     const QJsonObject result{
         {QStringLiteral("taobaoke_shops_get_response"),
          QJsonObject{{QStringLiteral("taobaoke_shops"), QJsonObject{{QStringLiteral("taobaoke_shop"), shops}}},
-                     {QStringLiteral("total_results"), count}}}};
+                     {QStringLiteral("total_results"), total > 0 ? total : count}}}};
     return QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Compact));
 }
 
@@ -85,6 +87,24 @@ std::pair<double, double> rowMoves(QWebEnginePage& page)
         window.slowestMove = times[times.length - 1];
         return times[times.length / 2]; })())"));
     return {median, timeScript(page, QStringLiteral("window.slowestMove"))};
+}
+
+// The last page of a hundred arriving: appendbody with 40 shops after 3,960, with the layout it causes, then one
+// key move in the list. Both in ms.
+std::pair<double, double> appendLastPage(QWebEnginePage& page, const QString& list, const QString& lastPage)
+{
+    timeWritebody(page, list);
+    timeScript(page, QStringLiteral("moveTo(10)"));
+    const QString script = QStringLiteral("(function (args) { const start = performance.now(); appendbody(args[0]);"
+                                          " void document.body.offsetHeight; return performance.now() - start; })(") +
+                           QString::fromUtf8(QJsonDocument(QJsonArray{lastPage}).toJson(QJsonDocument::Compact)) + u')';
+    const double append = timeScript(page, script);
+    const double move = timeScript(page, QStringLiteral(R"((function () {
+        const start = performance.now();
+        document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
+        void document.body.offsetHeight;
+        return performance.now() - start; })())"));
+    return {append, move};
 }
 
 double timeScript(QWebEnginePage& page, const QString& script)
@@ -138,5 +158,19 @@ int main(int argc, char* argv[])
             }
         }
     }
+    const QString list = shopsJson(3960, 0, 4000);
+    const QString lastPage = shopsJson(40, 3960, 4000);
+    std::vector<double> appends;
+    std::vector<double> moves;
+    for (int round = 0; round < Rounds * 3; ++round) {
+        const auto [append, move] = appendLastPage(*view.page(), list, lastPage);
+        appends.push_back(append);
+        moves.push_back(move);
+    }
+    std::sort(appends.begin(), appends.end());
+    std::sort(moves.begin(), moves.end());
+    std::printf("appendbody with 40 shops after 3,960: median %5.2f ms, slowest %5.2f ms (one frame, 16 ms, wanted); "
+                "a key move after it: median %5.2f ms\n",
+                appends[appends.size() / 2], appends.back(), moves[moves.size() / 2]);
     return 0;
 }
