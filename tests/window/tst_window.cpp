@@ -1119,13 +1119,13 @@ void TestWindow::loadsTheRestOfASearch()
             .toString();
     };
     QCOMPARE(text("summary"), QStringLiteral("共找到 5 家店铺，列出 2 家"));
+    QSignalSpy stopped(form, &TForm1::pageLoadingStopped);
     RunPageScript(*page, QStringLiteral("const s = document.getElementById('sort'); s.value = 'name';"
                                         "s.dispatchEvent(new Event('change'));"
                                         "const f = document.getElementById('filter'); f.value = '店';"
                                         "f.dispatchEvent(new Event('input'));"
                                         "document.getElementById('load-all').click()"));
-    QSignalSpy stopped(form, &TForm1::pageLoadingStopped);
-    QVERIFY(stopped.wait());
+    QTRY_COMPARE(stopped.size(), 1);
 
     const auto requests = server.requests();
     QCOMPARE(requests.size(), 3);
@@ -1140,6 +1140,8 @@ void TestWindow::loadsTheRestOfASearch()
                                                  "document.getElementById('more').hidden].join()"))
                  .toString(),
              QStringLiteral("店,name,true"));
+    // The list saved is every row loaded: a head line and five shops.
+    QCOMPARE(RunPageScript(*page, QStringLiteral("csvText().trim().split('\\r\\n').length")).toInt(), 6);
     QVERIFY(m_boxes.isEmpty());
 }
 
@@ -1154,13 +1156,13 @@ void TestWindow::retriesAPageThatFailed()
     auto* page = form->findChild<QWebEngineView*>()->page();
     QSignalSpy stopped(form, &TForm1::pageLoadingStopped);
     RunPageScript(*page, QStringLiteral("document.getElementById('load-all').click()"));
-    QVERIFY(stopped.wait());
+    QTRY_COMPARE(stopped.size(), 1);
     const QString note = QStringLiteral("document.getElementById('pages-note').textContent");
     QTRY_COMPARE(RunPageScript(*page, note).toString(),
                  QStringLiteral("第 2 页未能载入：搜索服务 127.0.0.1:%1 回答了 HTTP 503，没有给出结果。重试")
                      .arg(server.port()));
     RunPageScript(*page, QStringLiteral("document.querySelector('#pages-note .retry').click()"));
-    QVERIFY(stopped.wait());
+    QTRY_COMPARE(stopped.size(), 2);
     QCOMPARE(pageOf(server.requests().last()), 2);
     QTRY_COMPARE(RunPageScript(*page, QStringLiteral("document.getElementById('summary').textContent")).toString(),
                  QStringLiteral("共找到 6 家店铺，列出 4 家"));
