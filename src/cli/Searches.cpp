@@ -63,7 +63,7 @@ struct Searched
 search::SearchOutcome searchPage(search::ShopSearch& shops, const Options& options, const search::ShopQuery& query,
                                  const std::function<void(const QString&)>& say)
 {
-    const search::SearchOutcome outcome = shops.run(query, {}, options.maxTime);
+    search::SearchOutcome outcome = shops.run(query, {}, options.maxTime);
     const QString page = options.pages > 1 ? QStringLiteral("page %1: ").arg(query.page) : QString();
     if (options.verbose)
         say(page + summary(outcome));
