@@ -777,8 +777,8 @@ void TestResultsPage::keepsItsPlaceWhileRowsAreAppended()
         QStringLiteral("[document.getElementById('summary').textContent, document.getElementById('sort').value,"
                        " currentRow()?.querySelector('.title').textContent, currentRow()?.getBoundingClientRect().top,"
                        " document.activeElement === currentRow()].join('|')");
-    RunPageScript(*m_view.page(), QStringLiteral("const s = document.getElementById('sort'); s.value = 'credit-down';"
-                                                 "s.dispatchEvent(new Event('change')); moveTo(30);"));
+    RunPageScript(*m_view.page(), QStringLiteral("{ const s = document.getElementById('sort'); s.value = 'credit-down';"
+                                                 "s.dispatchEvent(new Event('change')); moveTo(30); }"));
     const QStringList before = RunPageScript(*m_view.page(), state).toString().split(u'|');
     QCOMPARE(before.at(0), QStringLiteral("共找到 200 家店铺，列出 100 家"));
     QCOMPARE(before.at(4), QStringLiteral("true"));

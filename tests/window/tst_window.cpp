@@ -1120,11 +1120,12 @@ void TestWindow::loadsTheRestOfASearch()
     };
     QCOMPARE(text("summary"), QStringLiteral("共找到 5 家店铺，列出 2 家"));
     QSignalSpy stopped(form, &TForm1::pageLoadingStopped);
-    RunPageScript(*page, QStringLiteral("const s = document.getElementById('sort'); s.value = 'name';"
+    // In a block: the shared page's scripts all run in one global scope.
+    RunPageScript(*page, QStringLiteral("{ const s = document.getElementById('sort'); s.value = 'name';"
                                         "s.dispatchEvent(new Event('change'));"
                                         "const f = document.getElementById('filter'); f.value = '店';"
                                         "f.dispatchEvent(new Event('input'));"
-                                        "document.getElementById('load-all').click()"));
+                                        "document.getElementById('load-all').click() }"));
     QTRY_COMPARE(stopped.size(), 1);
 
     const auto requests = server.requests();
