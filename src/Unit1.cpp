@@ -81,8 +81,7 @@ TForm1::TForm1(std::optional<settings::AppSettings> settings, const QUrl& result
     , m_settings(settings ? checked(std::move(*settings)) : settings::AppSettings{})
     , m_settingsLoaded(settings.has_value())
     , m_resultsPage(resultsPage)
-    , m_runner(runHooks(), settings::UserSettingsFile())
-    , m_pages(pageHooks())
+    , m_session(sessionHooks(), settings::UserSettingsFile())
     , IdHTTP1(m_settings.search)
 {
     m_ui->setupUi(this);
@@ -138,61 +137,39 @@ void TForm1::wireControls()
     m_ui->m_web->installEventFilter(this);
     m_results = new bridge::ResultsView(m_ui->m_web, m_resultsPage, this);
     connect(find, &QAction::triggered, m_results, &bridge::ResultsView::focusFilter);
-    connect(m_results, &bridge::ResultsView::documentComplete, this, [this] {
-        m_pages.abandon();
-        m_runner.trigger();
-    });
+    using run::SearchSession;
+    connect(m_results, &bridge::ResultsView::documentComplete, &m_session, &SearchSession::documentComplete);
     // The page comes back with a process of its own; its load starts a run as at start-up.
-    connect(m_results, &bridge::ResultsView::processEnded, this, [this] {
-        m_pages.abandon();
-        m_runner.pageProcessEnded();
-    });
-    connect(m_results, &bridge::ResultsView::nextPageAsked, &m_pages, &run::PageLoader::loadNext);
-    connect(m_results, &bridge::ResultsView::allPagesAsked, &m_pages, &run::PageLoader::loadAll);
-    connect(m_results, &bridge::ResultsView::stopLoadingAsked, &m_pages, &run::PageLoader::cancel);
-    connect(&m_pages, &run::PageLoader::loadingStopped, this, &TForm1::pageLoadingStopped);
-    connect(m_results, &bridge::ResultsView::drawing, &m_runner, &run::SearchRunner::pageDrawing);
+    connect(m_results, &bridge::ResultsView::processEnded, &m_session, &SearchSession::pageProcessEnded);
+    connect(m_results, &bridge::ResultsView::nextPageAsked, &m_session, &SearchSession::loadNext);
+    connect(m_results, &bridge::ResultsView::allPagesAsked, &m_session, &SearchSession::loadAll);
+    connect(m_results, &bridge::ResultsView::stopLoadingAsked, &m_session, &SearchSession::stopLoading);
+    connect(m_results, &bridge::ResultsView::drawing, &m_session, &SearchSession::pageDrawing);
+    connect(m_results, &bridge::ResultsView::cancelAsked, &m_session, &SearchSession::cancelSearch);
     connect(m_results, &bridge::ResultsView::settingsAsked, this, &TForm1::openSettings);
-    connect(m_results, &bridge::ResultsView::cancelAsked, &m_runner, &run::SearchRunner::cancel);
     connect(m_results, &bridge::ResultsView::saveAsked, this, &TForm1::m_webSaveAsked);
     connect(m_results, &bridge::ResultsView::linkNotOpened, this, &TForm1::m_webLinkNotOpened);
-    connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::warnAboutAnOpenKeyFile);
-    connect(&m_runner, &run::SearchRunner::runFinished, this, &TForm1::searchRunFinished);
+    connect(&m_session, &SearchSession::loadingStopped, this, &TForm1::pageLoadingStopped);
+    connect(&m_session, &SearchSession::runFinished, this, &TForm1::warnAboutAnOpenKeyFile);
+    connect(&m_session, &SearchSession::runFinished, this, &TForm1::searchRunFinished);
 }
 
-run::RunHooks TForm1::runHooks()
+run::SessionHooks TForm1::sessionHooks()
 {
     return {
         [this] { return readInputs(); },
         [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
             fetch(query, std::move(stop), std::move(done));
         },
-        [this](const QByteArray& text, std::function<void(bool)> done) {
-            m_shownKeyword = m_readQuery.keyword;
-            m_pages.showing(m_readQuery, text);
-            m_results->writeBody(text, std::move(done), [runner = QPointer(&m_runner)] {
-                if (runner)
-                    runner->pageTookPiece();
-            });
-            // Calls reach the page in order: the list learns which search it answers right after the text.
-            m_results->tell(run::QueryStatus(m_readQuery));
-        },
-        [this](const QJsonObject& status) { m_results->tell(status); },
-        [] { window::ShowMessage(FailureMessage); },
-        [this](bool busy) { m_results->setBusy(busy); },
-    };
-}
-
-run::PageHooks TForm1::pageHooks()
-{
-    return {
-        [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
-            fetch(query, std::move(stop), std::move(done));
+        [this](const QByteArray& text, std::function<void(bool)> done, std::function<void()> pieceTaken) {
+            m_results->writeBody(text, std::move(done), std::move(pieceTaken));
         },
         [this](const QByteArray& text, std::function<void(bool)> done) {
             m_results->appendBody(text, std::move(done));
         },
         [this](const QJsonObject& status) { m_results->tell(status); },
+        [] { window::ShowMessage(FailureMessage); },
+        [this](bool busy) { m_results->setBusy(busy); },
     };
 }
 
@@ -246,14 +223,8 @@ void TForm1::keyPressEvent(QKeyEvent* event)
         m_ui->m_soso->click();
         return;
     }
-    if (event->key() == Qt::Key_Escape && m_runner.isRunning()) {
-        m_runner.cancel();
+    if (event->key() == Qt::Key_Escape && m_session.escape())
         return;
-    }
-    if (event->key() == Qt::Key_Escape && m_pages.isLoading()) {
-        m_pages.cancel();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 
@@ -262,7 +233,7 @@ void TForm1::m_webSaveAsked(const QString& csv)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
-    const QString name = window::SuggestedCsvName(m_shownKeyword, QDate::currentDate());
+    const QString name = window::SuggestedCsvName(m_session.shownQuery().keyword, QDate::currentDate());
     window::AskSaveCsvPath(this, QDir(folder).filePath(name),
                            [this, csv](const QString& chosen) { writeList(window::CsvPath(chosen), csv); });
 }
@@ -285,11 +256,9 @@ void TForm1::m_webLinkNotOpened(const QUrl& url)
     m_results->tell(bridge::MessageStatus(QStringLiteral("没有可以打开链接的浏览器，链接已复制。")));
 }
 
-// A new search ends any loading of more pages first.
 void TForm1::m_sosoClick()
 {
-    m_pages.abandon();
-    m_runner.search();
+    m_session.search();
 }
 
 void TForm1::addSettingsToTheMenu()
@@ -357,8 +326,8 @@ std::optional<QString> TForm1::keepKey(const window::SettingsChoice& choice,
     if (!notice.isEmpty())
         m_results->tell(bridge::MessageStatus(notice));
     // The page's failure may be the old key's or host's doing: the search runs again, with the inputs as they stand.
-    if ((hostChanged || !choice.appKey.isEmpty()) && m_runner.pageShowsFailure())
-        m_runner.search();
+    if ((hostChanged || !choice.appKey.isEmpty()) && m_session.pageShowsFailure())
+        m_session.search();
     return std::nullopt;
 }
 
@@ -366,6 +335,7 @@ void TForm1::useSettings(settings::AppSettings settings)
 {
     m_settings = std::move(settings);
     IdHTTP1.setSettings(m_settings.search);
+    m_session.settingsChanged();
     m_settingsLoaded = true;
     if (auto fetch = std::exchange(m_fetchWhenLoaded, {}))
         fetch();
@@ -390,6 +360,5 @@ search::ShopQuery TForm1::readInputs()
         m_ui->m_sr->setCurrentIndex(lowest);
         m_ui->m_er->setCurrentIndex(highest);
     }
-    m_readQuery = {m_ui->m_key->text(), m_ui->m_mall->isChecked(), lowest, highest};
-    return m_readQuery;
+    return {m_ui->m_key->text(), m_ui->m_mall->isChecked(), lowest, highest};
 }

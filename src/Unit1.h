@@ -2,8 +2,7 @@
 
 #include "bridge/ResultsPage.h"
 #include "bridge/ResultsView.h"
-#include "run/PageLoader.h"
-#include "run/SearchRunner.h"
+#include "run/SearchSession.h"
 #include "run/SearchThread.h"
 #include "settings/AppSettings.h"
 #include "skin/SkinData.h"
@@ -40,7 +39,7 @@ public:
     // stay unless the host changes. A search waiting for the settings goes out with them.
     void useSettings(settings::AppSettings settings);
     // How long the page may take to answer a call before the search counts as failed (10 s unless changed).
-    void setPageCallTimeout(std::chrono::milliseconds timeout) { m_runner.setPageCallTimeout(timeout); }
+    void setPageCallTimeout(std::chrono::milliseconds timeout) { m_session.setPageCallTimeout(timeout); }
 
 signals:
     // After every search run: its page call, its failure message, or its cancelling.
@@ -63,8 +62,7 @@ private:
     void m_webLinkNotOpened(const QUrl& url);
     void writeList(const QString& path, const QString& csv);
     search::ShopQuery readInputs();
-    run::RunHooks runHooks();
-    run::PageHooks pageHooks();
+    run::SessionHooks sessionHooks();
     void fetch(const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done);
     void restoreTabOrder();
     void wireControls();
@@ -84,13 +82,9 @@ private:
     bool m_settingsLoaded = false;           // the settings are in, the key from the store included
     std::function<void()> m_fetchWhenLoaded; // the search that waits for them
     const QUrl m_resultsPage;
-    // The runner outlives the search thread, which stops its search and ends before the runner goes.
-    run::SearchRunner m_runner;
-    run::PageLoader m_pages;   // the pages after the first of the search shown
+    // The session outlives the search thread, which stops its search and ends before the session goes.
+    run::SearchSession m_session;
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
     bridge::ResultsView* m_results = nullptr;
-
-    search::ShopQuery m_readQuery; // the inputs of the run last started
-    QString m_shownKeyword;        // the keyword of the results the page shows, which names a saved list
-    bool m_keyFileWarned = false;  // the page has said once that the key's file is open to other accounts
+    bool m_keyFileWarned = false; // the page has said once that the key's file is open to other accounts
 };

@@ -72,6 +72,37 @@ search::SearchOutcome searchPage(search::ShopSearch& shops, const Options& optio
     return outcome;
 }
 
+// Why the pages of a search stopped coming, for -v.
+QString whyPagingStopped(const search::ShopPages& pages, int asked)
+{
+    const QString listed = QStringLiteral("%1 shops listed").arg(pages.listed());
+    if (!pages.end())
+        return QStringLiteral("paging: stopped at page %1 as asked, %2 of %3")
+            .arg(asked)
+            .arg(listed)
+            .arg(pages.total());
+    switch (*pages.end()) {
+    case search::PagesEnd::Complete:
+        return QStringLiteral("paging: complete, %1").arg(listed);
+    case search::PagesEnd::CountDiffers:
+        return QStringLiteral("paging: stopped, %1, the service last said it found %2")
+            .arg(listed)
+            .arg(pages.serviceTotal());
+    case search::PagesEnd::EmptyPage:
+        return QStringLiteral("paging: stopped, page %1 listed no shop, %2").arg(pages.nextPage() - 1).arg(listed);
+    case search::PagesEnd::OnlyRepeats:
+        return QStringLiteral("paging: stopped, page %1 listed only shops listed before, %2")
+            .arg(pages.nextPage() - 1)
+            .arg(listed);
+    case search::PagesEnd::PageLimit:
+        return QStringLiteral("paging: stopped, the service gives at most %1 pages, %2")
+            .arg(search::MaxPages)
+            .arg(listed);
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
 // The search's first page and, as the options ask, those after it, put together by the service's paging rules. The
 // first page alone is printed as it came; with later pages, every shop listed as one answer of its shape, also when
 // a later page failed.
@@ -86,17 +117,19 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
     while (!pages.end() && pages.nextPage() <= options.pages) {
         query.page = pages.nextPage();
         const search::SearchOutcome outcome = searchPage(shops, options, query, say);
-        searched.failed = outcome.failure.has_value();
-        if (!searched.failed && !pages.take(outcome.text)) {
-            searched.failed = true;
+        std::optional<search::PageTaken> taken;
+        if (!outcome.failure && !(taken = pages.read(outcome.text)))
             say(QStringLiteral("page %1: ").arg(query.page) +
-                search::DescribeFailure({search::FailureCause::NoShopList, outcome.toolHost}));
-        }
+                search::DescribeFailure(search::NoListFailure(outcome.text, outcome.toolHost)));
+        searched.failed = !taken;
+        searched.keyTrouble = std::max(searched.keyTrouble, outcome.keyTrouble);
         if (searched.failed)
             break;
+        pages.keep(*taken);
     }
-    if (pages.nextPage() > 2)
-        searched.text = pages.combined();
+    if (options.verbose && !searched.failed && pages.isList())
+        say(whyPagingStopped(pages, options.pages));
+    searched.text = pages.nextPage() > 2 ? pages.combined() : pages.firstAnswer(first.text);
     return searched;
 }
 

@@ -1,8 +1,7 @@
 #include "PageLoader.h"
 
+#include "run/Later.h"
 #include "run/RunStatus.h"
-
-#include <QPointer>
 
 namespace run {
 namespace {
@@ -12,6 +11,8 @@ QString reasonWord(search::PagesEnd end)
     switch (end) {
     case search::PagesEnd::Complete:
         return QStringLiteral("complete");
+    case search::PagesEnd::CountDiffers:
+        return QStringLiteral("count-differs");
     case search::PagesEnd::EmptyPage:
         return QStringLiteral("empty-page");
     case search::PagesEnd::OnlyRepeats:
@@ -23,21 +24,12 @@ QString reasonWord(search::PagesEnd end)
     return {};
 }
 
-// Carries `call` on from the loader's own event, for as long as the loader lives.
-template <typename Call> auto later(PageLoader* loader, Call call)
-{
-    return [self = QPointer(loader), call = std::move(call)](auto&&... answer) {
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(), [call, answer...] { call(answer...); }, Qt::QueuedConnection);
-    };
-}
-
 } // namespace
 
-PageLoader::PageLoader(PageHooks hooks, QObject* parent)
+PageLoader::PageLoader(PageHooks hooks, QString settingsLocation, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
+    , m_settingsLocation(std::move(settingsLocation))
 {
 }
 
@@ -46,21 +38,19 @@ PageLoader::~PageLoader()
     m_stop.request_stop();
 }
 
-void PageLoader::showing(const search::ShopQuery& query, const QByteArray& firstPage)
+void PageLoader::showing(const search::ShopQuery& query, search::ShopPages pages)
 {
     abandon();
     m_query = query;
-    m_firstPage = firstPage;
-    m_pages.reset();
+    m_pages = std::move(pages);
+    m_failed = false;
 }
 
 void PageLoader::load(bool all)
 {
-    if (m_loading)
+    if (m_loading || !m_pages)
         return;
-    if (!m_pages)
-        m_pages.emplace(m_firstPage);
-    m_all = all;
+    m_all = std::exchange(m_failed, false) ? m_all || all : all;
     if (m_pages->end()) {
         stop(stoppedBy(reasonWord(*m_pages->end())));
         return;
@@ -76,7 +66,7 @@ void PageLoader::fetchNext()
     query.page = m_pages->nextPage();
     m_hooks.writeStatus(progress(QStringLiteral("loading")));
     const quint64 generation = m_generation;
-    m_hooks.fetch(query, m_stop.get_token(), later(this, [this, generation](const search::SearchOutcome& outcome) {
+    m_hooks.fetch(query, m_stop.get_token(), Later(this, [this, generation](const search::SearchOutcome& outcome) {
                       fetched(generation, outcome);
                   }));
 }
@@ -85,32 +75,42 @@ void PageLoader::fetched(quint64 generation, const search::SearchOutcome& outcom
 {
     if (generation != m_generation || !m_loading)
         return;
-    std::optional<search::SearchFailure> failure = outcome.failure;
-    std::optional<search::PageTaken> taken;
-    if (!failure && !(taken = m_pages->take(outcome.text)))
-        failure = search::SearchFailure{search::FailureCause::NoShopList, outcome.toolHost};
-    if (failure) {
-        search::SearchOutcome failed;
-        failed.failure = failure;
-        QJsonObject status = stoppedBy(QStringLiteral("failed"));
-        status.insert(QStringLiteral("failure"), *OutcomeStatus(failed, {}));
-        stop(status);
+    if (!outcome.failure)
+        m_pending = m_pages->read(outcome.text);
+    if (outcome.failure || !m_pending) {
+        failed(outcome);
         return;
     }
-    const bool more = !m_pages->end() && m_all;
-    m_hooks.append(m_pages->answerWith(taken->added),
-                   later(this, [this, generation, more](bool ok) { appended(generation, ok, more); }));
+    m_hooks.append(m_pages->answerWith(m_pending->added),
+                   Later(this, [this, generation](bool ok) { appended(generation, ok); }));
 }
 
-void PageLoader::appended(quint64 generation, bool ok, bool more)
+// The page is named with its cause, the service's own words where it answered with an error, and the setting to
+// mend where the key is to blame; the same page is asked again.
+void PageLoader::failed(const search::SearchOutcome& outcome)
+{
+    search::SearchOutcome failure = outcome;
+    if (!failure.failure)
+        failure.failure = search::NoListFailure(outcome.text, outcome.toolHost);
+    QJsonObject status = stoppedBy(QStringLiteral("failed"), true);
+    status.insert(QStringLiteral("failure"), *OutcomeStatus(failure, m_settingsLocation));
+    m_failed = true;
+    stop(status);
+}
+
+void PageLoader::appended(quint64 generation, bool ok)
 {
     if (generation != m_generation || !m_loading)
         return;
-    if (!ok)
-        stop(stoppedBy(QStringLiteral("page-failed")));
-    else if (m_pages->end())
+    if (!ok) {
+        m_failed = true;
+        stop(stoppedBy(QStringLiteral("page-failed"), true));
+        return;
+    }
+    m_pages->keep(*std::exchange(m_pending, std::nullopt));
+    if (m_pages->end())
         stop(stoppedBy(reasonWord(*m_pages->end())));
-    else if (more)
+    else if (m_all)
         fetchNext();
     else
         stop(progress(QStringLiteral("more")));
@@ -122,7 +122,7 @@ void PageLoader::cancel()
         return;
     m_stop.request_stop();
     ++m_generation;
-    stop(stoppedBy(QStringLiteral("cancelled")));
+    stop(stoppedBy(QStringLiteral("cancelled"), true));
 }
 
 void PageLoader::abandon()
@@ -136,6 +136,7 @@ void PageLoader::abandon()
 void PageLoader::stop(const QJsonObject& status)
 {
     m_loading = false;
+    m_pending.reset();
     m_hooks.writeStatus(status);
     emit loadingStopped();
 }
@@ -146,14 +147,14 @@ QJsonObject PageLoader::progress(const QString& state) const
                        m_pages->repeats());
 }
 
-QJsonObject PageLoader::stoppedBy(const QString& reason) const
+// Why the loading stopped, about the page in flight when it failed or was given up, else the last one kept.
+QJsonObject PageLoader::stoppedBy(const QString& reason, bool inFlight) const
 {
     QJsonObject status = progress(QStringLiteral("stopped"));
     status.insert(QStringLiteral("reason"), reason);
-    // The page the words are about: the one in flight when it failed or was given up, else the last one taken.
-    const bool inFlight = reason == QLatin1String("failed") || reason == QLatin1String("cancelled");
     status.insert(QStringLiteral("page"), m_pages->nextPage() - (inFlight ? 0 : 1));
     status.insert(QStringLiteral("pageLimit"), search::MaxPages);
+    status.insert(QStringLiteral("serviceTotal"), m_pages->serviceTotal());
     return status;
 }
 

@@ -32,18 +32,20 @@ class PageLoader : public QObject
 {
     Q_OBJECT
 public:
-    explicit PageLoader(PageHooks hooks, QObject* parent = nullptr);
+    PageLoader(PageHooks hooks, QString settingsLocation, QObject* parent = nullptr);
     ~PageLoader() override;
 
     bool isLoading() const { return m_loading; }
-    // The page now shows this search's first page: what is loaded from here on belongs to it.
-    void showing(const search::ShopQuery& query, const QByteArray& firstPage);
-    // One more page; or every page that is left. A page that failed is asked again.
+    // The page now shows this search's first page, read into `pages`: what is loaded from here on belongs to it.
+    void showing(const search::ShopQuery& query, search::ShopPages pages);
+    // One more page; or every page that is left. A page that failed is asked again, and after it, as many as were
+    // asked for when it failed.
     void loadNext() { load(false); }
     void loadAll() { load(true); }
-    // 取消 or Escape: the page in flight is given up, the rows loaded stay, and the page says the loading stopped.
+    // 取消, Escape or whatever ends the loading while the list stays: the page in flight is given up, the rows loaded
+    // stay, and the page says the loading stopped.
     void cancel();
-    // A new search, or the page gone: the loading ends without a word to a page that is going.
+    // The page is going (a reload, its process gone): the loading ends without a word to it.
     void abandon();
 
 signals:
@@ -54,17 +56,20 @@ private:
     void load(bool all);
     void fetchNext();
     void fetched(quint64 generation, const search::SearchOutcome& outcome);
-    void appended(quint64 generation, bool ok, bool more);
+    void failed(const search::SearchOutcome& outcome);
+    void appended(quint64 generation, bool ok);
     void stop(const QJsonObject& status);
     QJsonObject progress(const QString& state) const;
-    QJsonObject stoppedBy(const QString& reason) const;
+    QJsonObject stoppedBy(const QString& reason, bool inFlight = false) const;
 
     PageHooks m_hooks;
+    QString m_settingsLocation;
     search::ShopQuery m_query;
-    QByteArray m_firstPage;
-    std::optional<search::ShopPages> m_pages; // read from the first page when more are first asked for
+    std::optional<search::ShopPages> m_pages;
+    std::optional<search::PageTaken> m_pending; // the page handed to the page, kept once it has taken it
     bool m_loading = false;
     bool m_all = false;
+    bool m_failed = false;    // the last page asked for failed: asking again goes on as before
     quint64 m_generation = 0; // answers for any other generation are stale
     std::stop_source m_stop;
 };

@@ -56,6 +56,11 @@ std::optional<QJsonObject> OutcomeStatus(const search::SearchOutcome& outcome, c
         status.insert(QStringLiteral("host"), failure->host);
         status.insert(QStringLiteral("seconds"), double(failure->limit.count()) / 1000);
         status.insert(QStringLiteral("limitMiB"), qint64(failure->sizeLimit / (1024 * 1024)));
+        if (failure->cause == search::FailureCause::ServiceError) {
+            status.insert(QStringLiteral("code"), failure->status);
+            status.insert(QStringLiteral("msg"), failure->message);
+            status.insert(QStringLiteral("sub_msg"), failure->serviceWords);
+        }
         if (failure->cause == search::FailureCause::BadHost || failure->cause == search::FailureCause::UntrustedHost)
             blamedSetting = QStringLiteral("ApiHost");
     }

@@ -2,7 +2,7 @@
 
 #include "run/RunStatus.h"
 
-#include <QPointer>
+#include "run/Later.h"
 
 #include <exception>
 
@@ -93,13 +93,8 @@ void SearchRunner::start()
         fail();
         return;
     }
-    m_hooks.fetch(query, m_stop.get_token(), [self = QPointer(this), run](search::SearchOutcome outcome) {
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(),
-                [runner = self.data(), run, outcome = std::move(outcome)] { runner->fetched(run, outcome); },
-                Qt::QueuedConnection);
-    });
+    m_hooks.fetch(query, m_stop.get_token(),
+                  Later(this, [this, run](const search::SearchOutcome& outcome) { fetched(run, outcome); }));
 }
 
 void SearchRunner::fetched(quint64 run, const search::SearchOutcome& outcome)
@@ -111,12 +106,7 @@ void SearchRunner::fetched(quint64 run, const search::SearchOutcome& outcome)
     m_status = OutcomeStatus(outcome, m_settingsLocation);
     m_pageShowsFailure = m_status.has_value();
     m_pageTimeout.start();
-    m_hooks.writeBody(outcome.text, [self = QPointer(this), run](bool ok) {
-        // Carried on from an event of our own: a run never goes on inside the page's callback.
-        if (self)
-            QMetaObject::invokeMethod(
-                self.data(), [runner = self.data(), run, ok] { runner->pageAnswered(run, ok); }, Qt::QueuedConnection);
-    });
+    m_hooks.writeBody(outcome, Later(this, [this, run](bool ok) { pageAnswered(run, ok); }));
 }
 
 void SearchRunner::pageAnswered(quint64 run, bool ok)

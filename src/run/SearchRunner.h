@@ -25,8 +25,8 @@ struct RunHooks
     std::function<search::ShopQuery()> readInputs;
     std::function<void(const search::ShopQuery&, std::stop_token, std::function<void(search::SearchOutcome)> done)>
         fetch;
-    // Hands the text to the page's writebody; `done(false)` when the page could not take it.
-    std::function<void(const QByteArray& text, std::function<void(bool ok)> done)> writeBody;
+    // Hands the outcome's text to the page's writebody; `done(false)` when the page could not take it.
+    std::function<void(const search::SearchOutcome& outcome, std::function<void(bool ok)> done)> writeBody;
     // Tells the page a status (searching, cancelled, a failure's cause), where the page cares to listen.
     std::function<void(const QJsonObject& status)> writeStatus;
     // The failure message, modal: it returns when the user has closed it.

@@ -1,5 +1,7 @@
 #include "SearchThread.h"
 
+#include "search/ShopPages.h"
+
 namespace run {
 
 class SearchThread::Worker : public QObject
@@ -43,6 +45,8 @@ void SearchThread::start(const search::ShopQuery& query, std::stop_token stop, Q
         const std::stop_callback byCaller(stop, [&] { either.request_stop(); });
         const std::stop_callback byClosing(closing, [&] { either.request_stop(); });
         search::SearchOutcome outcome = worker->search.run(query, either.get_token());
+        if (query.page <= 1)
+            search::ReadFirstPage(outcome);
         QMetaObject::invokeMethod(context, [done, outcome = std::move(outcome)] { done(outcome); });
     });
 }

@@ -1,6 +1,7 @@
 #include "SearchFailure.h"
 
 #include "search/QueryShops.h"
+#include "search/SearchSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -33,6 +34,7 @@ constexpr std::array Causes{
     CauseWords{FailureCause::Unreadable, "unreadable", "the answer from {host} cannot be read"},
     CauseWords{FailureCause::NoPayload, "no-payload", "the answer from {host} holds no complete result"},
     CauseWords{FailureCause::NoShopList, "no-shop-list", "the answer from {host} holds no list of shops"},
+    CauseWords{FailureCause::ServiceError, "service-error", "{host} answered error {status}: {message}"},
     CauseWords{FailureCause::TooLarge, "too-large", "the answer from {host} is over the limit of {mib} MiB"},
     CauseWords{FailureCause::HeadTooLarge, "head-too-large",
                "the head of the answer from {host} is over the limit of {mib} MiB"},
@@ -128,6 +130,9 @@ QString DescribeFailure(const SearchFailure& failure)
         {"{status}", QString::number(failure.status)},
         {"{seconds}", SecondsText(failure.limit)},
         {"{mib}", QString::number(failure.sizeLimit / (1024 * 1024))},
+        {"{message}", Printable(failure.serviceWords.isEmpty()
+                                    ? failure.message
+                                    : failure.message + QStringLiteral(" (") + failure.serviceWords + u')')},
     };
     // In one pass: a fact's own text (a malformed host) is never read for placeholders.
     std::string_view line = wordsOf(failure.cause).line;

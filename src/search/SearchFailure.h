@@ -22,6 +22,7 @@ enum class FailureCause {
     Unreadable,     // a status or header line the client cannot read
     NoPayload,      // an answer without a complete result text
     NoShopList,     // a later page's result text that is no list of shops
+    ServiceError,   // a later page's result text that is the service's error answer
     TooLarge,       // an answer over the size limit
     HeadTooLarge,   // an answer's head over the head limit
     Cancelled,
@@ -34,9 +35,11 @@ struct SearchFailure
 {
     FailureCause cause;
     QString host; // the tool's host[:port], the malformed setting for BadHost, what others can change for UntrustedHost
-    int status = 0;                    // for HttpStatus
+    int status = 0;                    // for HttpStatus; the service's error code for ServiceError
     std::chrono::milliseconds limit{}; // for the timeouts and OutOfTime
     qsizetype sizeLimit = 0;           // for TooLarge and HeadTooLarge, in bytes
+    QString message;                   // for ServiceError: the service's words (msg), and its own (sub_msg)
+    QString serviceWords;
 };
 
 // The stable word that the results page tells a cause by: "refused", "timeout", ...

@@ -1,10 +1,12 @@
 #include "ShopPages.h"
 
+#include "search/WrittenJson.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
-#include <cctype>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -43,81 +45,17 @@ QString identity(const QJsonObject& shop)
            shop.value(QLatin1String("seller_credit")).toVariant().toString();
 }
 
-// Where the list of shops opens in a result text (its '['); -1 where it is not found.
+// Where the list of shops opens in a result text (its '['), by the text's own structure; -1 where it has none.
 qsizetype listOpening(const QByteArray& text)
 {
-    static const QByteArray key = "\"taobaoke_shop\"";
-    const auto skipSpace = [&](qsizetype at) {
-        while (at < text.size() && std::isspace(uchar(text.at(at))))
-            ++at;
-        return at;
-    };
-    qsizetype at = text.indexOf(key);
-    if (at < 0 || (at = skipSpace(at + key.size())) >= text.size() || text.at(at) != ':')
-        return -1;
-    at = skipSpace(at + 1);
-    return at < text.size() && text.at(at) == '[' ? at : -1;
-}
-
-// The elements of the JSON array that opens at `open`, each as it is written, and where the array closes (its
-// ']'); nullopt where the text is no array there. Only strings and nesting are followed: the text has been read as
-// JSON already.
-struct WrittenArray
-{
-    QList<QByteArray> elements;
-    qsizetype close = -1;
-};
-
-std::optional<WrittenArray> writtenArray(const QByteArray& text, qsizetype open)
-{
-    WrittenArray array;
-    int depth = 0;
-    bool inString = false;
-    qsizetype start = -1;
-    const auto endElement = [&](qsizetype end) {
-        array.elements.append(text.sliced(start, end - start).trimmed());
-        start = -1;
-    };
-    for (qsizetype i = open + 1; i < text.size(); ++i) {
-        const char c = text.at(i);
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (start < 0 && depth == 0 && !std::isspace(uchar(c)) && c != ']') {
-            if (c == ',')
-                return std::nullopt;
-            start = i;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        } else if (c == ']' || (c == ',' && depth == 0)) {
-            if (start >= 0)
-                endElement(i);
-            if (c == ']') {
-                array.close = i;
-                return array;
-            }
-        }
-    }
-    return std::nullopt;
+    return ValueAt(text, {"taobaoke_shops_get_response", "taobaoke_shops", "taobaoke_shop"});
 }
 
 // Each shop as the page wrote it; as written anew where the page's text cannot be followed.
 QList<QByteArray> writtenShops(const QByteArray& text, const QJsonArray& shops)
 {
-    const qsizetype open = listOpening(text);
-    if (open >= 0) {
-        if (const auto array = writtenArray(text, open); array && array->elements.size() == shops.size())
-            return array->elements;
-    }
+    if (const auto array = ReadWrittenArray(text, listOpening(text)); array && array->elements.size() == shops.size())
+        return array->elements;
     QList<QByteArray> written;
     for (const QJsonValue shop : shops)
         written.append(QJsonDocument(QJsonArray{shop}).toJson(QJsonDocument::Compact).sliced(1).chopped(1));
@@ -128,21 +66,21 @@ QList<QByteArray> writtenShops(const QByteArray& text, const QJsonArray& shops)
 // whose list cannot be found in its text (it has none when it found nothing) is written anew with an empty one.
 std::pair<QByteArray, QByteArray> frameOf(const QByteArray& firstPage, QJsonObject response)
 {
-    if (const qsizetype open = listOpening(firstPage); open >= 0) {
-        if (const auto list = writtenArray(firstPage, open))
-            return {firstPage.first(open + 1), firstPage.sliced(list->close)};
-    }
+    const qsizetype open = listOpening(firstPage);
+    if (const auto list = ReadWrittenArray(firstPage, open))
+        return {firstPage.first(open + 1), firstPage.sliced(list->close)};
     response.insert(ShopsKey, QJsonObject{{ShopKey, QJsonArray()}});
     const QByteArray written = QJsonDocument(QJsonObject{{ResponseKey, response}}).toJson(QJsonDocument::Compact);
     const qsizetype empty = listOpening(written);
     return {written.first(empty + 1), written.sliced(empty + 1)};
 }
 
-// total_results as a number, whether the service wrote it as one or as text.
+// total_results as a number, whether the service wrote it as one or as text; no more than an int holds.
 int totalOf(const QJsonObject& response)
 {
     const QJsonValue total = response.value(TotalKey);
-    return total.isString() ? total.toString().toInt() : total.toInt();
+    const double value = total.isString() ? total.toString().toDouble() : total.toDouble();
+    return int(std::clamp(value, 0.0, double(std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -156,12 +94,14 @@ ShopPages::ShopPages(const QByteArray& firstPage)
     }
     m_isList = true;
     const QJsonArray shops = shopsOf(*response);
-    add(shops, writtenShops(firstPage, shops));
+    PageTaken first = readShops(shops, writtenShops(firstPage, shops));
+    first.total = totalOf(*response);
     std::tie(m_head, m_tail) = frameOf(firstPage, *response);
     m_pageSize = int(shops.size());
-    m_total = std::max(totalOf(*response), listed());
+    m_total = std::max(first.total, int(first.added.size()));
+    add(first);
     if (listed() >= m_total)
-        m_end = PagesEnd::Complete;
+        endAfter(first);
     else if (shops.isEmpty())
         m_end = PagesEnd::EmptyPage;
 }
@@ -170,46 +110,73 @@ int ShopPages::pageCount() const
 {
     if (m_pageSize == 0)
         return 1;
-    return std::min(MaxPages, (m_total + m_pageSize - 1) / m_pageSize);
+    const qint64 pages = (qint64(m_total) + m_pageSize - 1) / m_pageSize;
+    return int(std::min<qint64>(MaxPages, pages));
 }
 
-PageTaken ShopPages::add(const QJsonArray& shops, const QList<QByteArray>& written)
+QByteArray ShopPages::firstAnswer(const QByteArray& firstPage) const
+{
+    return m_isList && m_repeats > 0 ? combined() : firstPage;
+}
+
+PageTaken ShopPages::readShops(const QJsonArray& shops, const QList<QByteArray>& written) const
 {
     PageTaken taken;
+    taken.shops = int(shops.size());
+    QSet<QString> onThisPage;
     for (qsizetype i = 0; i < shops.size(); ++i) {
         if (!shops.at(i).isObject())
             continue;
         const QString key = identity(shops.at(i).toObject());
-        if (m_seen.contains(key)) {
+        if (m_seen.contains(key) || onThisPage.contains(key)) {
             ++taken.repeats;
             continue;
         }
-        m_seen.insert(key);
-        m_shops.append(written.at(i));
+        onThisPage.insert(key);
+        taken.keys.append(key);
         taken.added.append(written.at(i));
     }
     return taken;
 }
 
-std::optional<PageTaken> ShopPages::take(const QByteArray& text)
+void ShopPages::add(const PageTaken& page)
+{
+    m_shops.append(page.added);
+    for (const QString& key : page.keys)
+        m_seen.insert(key);
+    m_repeats += page.repeats;
+    m_serviceTotal = page.total;
+}
+
+std::optional<PageTaken> ShopPages::read(const QByteArray& text) const
 {
     const std::optional<QJsonObject> response = responseOf(text);
     if (!response || m_end)
         return std::nullopt;
     const QJsonArray shops = shopsOf(*response);
-    PageTaken taken = add(shops, writtenShops(text, shops));
-    m_repeats += taken.repeats;
-    // Page 1's count holds, whatever a later page says it found.
-    if (shops.isEmpty())
+    PageTaken taken = readShops(shops, writtenShops(text, shops));
+    taken.total = totalOf(*response);
+    return taken;
+}
+
+void ShopPages::keep(const PageTaken& page)
+{
+    add(page);
+    // Page 1's count says when to stop, whatever a later page says it found; the words say what the last one said.
+    if (page.shops == 0)
         m_end = PagesEnd::EmptyPage;
-    else if (taken.added.isEmpty())
+    else if (page.added.isEmpty())
         m_end = PagesEnd::OnlyRepeats;
     else if (listed() >= m_total)
-        m_end = PagesEnd::Complete;
+        endAfter(page);
     else if (m_next >= MaxPages)
         m_end = PagesEnd::PageLimit;
     ++m_next;
-    return taken;
+}
+
+void ShopPages::endAfter(const PageTaken& page)
+{
+    m_end = page.total == listed() ? PagesEnd::Complete : PagesEnd::CountDiffers;
 }
 
 QByteArray ShopPages::answerWith(const QList<QByteArray>& shops) const
@@ -227,6 +194,26 @@ QByteArray ShopPages::answerWith(const QList<QByteArray>& shops) const
     }
     answer += m_tail;
     return answer;
+}
+
+SearchFailure NoListFailure(const QByteArray& text, const QString& toolHost)
+{
+    const QJsonValue error = QJsonDocument::fromJson(text).object().value(QLatin1String("error_response"));
+    if (!error.isObject())
+        return {FailureCause::NoShopList, toolHost};
+    const QJsonObject fields = error.toObject();
+    const QJsonValue code = fields.value(QLatin1String("code"));
+    SearchFailure failure{FailureCause::ServiceError, toolHost};
+    failure.status = code.isString() ? code.toString().toInt() : code.toInt();
+    failure.message = fields.value(QLatin1String("msg")).toString();
+    failure.serviceWords = fields.value(QLatin1String("sub_msg")).toString();
+    return failure;
+}
+
+void ReadFirstPage(SearchOutcome& outcome)
+{
+    outcome.pages = std::make_shared<ShopPages>(outcome.text);
+    outcome.text = outcome.pages->firstAnswer(outcome.text);
 }
 
 } // namespace search

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "search/SearchFailure.h"
+#include "search/ShopSearch.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,22 +19,27 @@ inline constexpr int MaxPages = 100;
 
 // Why no more pages of a search are to be loaded.
 enum class PagesEnd {
-    Complete,    // the list holds as many shops as the service said it found
-    EmptyPage,   // a page brought no shop
-    OnlyRepeats, // a page brought only shops already listed
-    PageLimit,   // the last page the service lists has come
+    Complete,     // the list holds as many shops as the service says it found
+    CountDiffers, // the list holds as many as the first page said, or more, but not what the service last said
+    EmptyPage,    // a page brought no shop
+    OnlyRepeats,  // a page brought only shops already listed
+    PageLimit,    // the last page the service lists has come
 };
 
-// A later page as taken: the shops it adds to the list, each as the service wrote it.
+// A page as read: the shops it adds to the list, each as the service wrote it, and what it said.
 struct PageTaken
 {
     QList<QByteArray> added;
-    int repeats = 0; // shops of the page already listed, left out
+    QStringList keys; // what tells each added shop from the others
+    int repeats = 0;  // shops of the page already listed (or twice on it), left out
+    int shops = 0;    // how many shops the page listed
+    int total = 0;    // how many the page said the service found
 };
 
-// The shops of one search gathered page by page, by the rules of the service's paging: the first page as it came,
-// then each later page's shops that are not listed yet (services shift their pages while one reads them). A shop
-// is the same as another with the same link or, where it has none, the same name and credit.
+// The shops of one search gathered page by page, by the rules of the service's paging: the first page's shops, then
+// each later page's shops that are not listed yet (services shift their pages while one reads them). A shop is the
+// same as another with the same link or, where it has none, the same name and credit. A page is read first and kept
+// once it has been shown, so a page that could not be shown is the next page again.
 class ShopPages
 {
 public:
@@ -42,22 +51,30 @@ public:
     int listed() const { return int(m_shops.size()); }
     // As many as the first page said the service found, and never fewer than are listed.
     int total() const { return m_total; }
+    // How many the service said it found on the last page kept.
+    int serviceTotal() const { return m_serviceTotal; }
     // How many pages there are by the first page's count and size, at most MaxPages.
     int pageCount() const;
+    // Shops left out as listed already, the first page's included.
     int repeats() const { return m_repeats; }
     // Set once no more pages are to be loaded.
     std::optional<PagesEnd> end() const { return m_end; }
 
-    // The result text of page nextPage(); nullopt when it is not a list of shops, and the same page is next again.
-    std::optional<PageTaken> take(const QByteArray& text);
+    // The first page as it is to be shown: as it came, or without its repeats where it had any.
+    QByteArray firstAnswer(const QByteArray& firstPage) const;
+    // Reads the result text of page nextPage(), changing nothing; nullopt when it is not a list of shops.
+    std::optional<PageTaken> read(const QByteArray& text) const;
+    // Keeps a page read: its shops are listed, and the page after it is next.
+    void keep(const PageTaken& page);
     // Every shop listed, in order, as one answer of the first page's shape, total_results as the first page said.
     QByteArray combined() const { return answerWith(m_shops); }
     // These shops as one answer of the first page's shape: its text around its list, the shops as they were written.
     QByteArray answerWith(const QList<QByteArray>& shops) const;
 
 private:
-    // The shops of a page not yet listed, and how many of it were.
-    PageTaken add(const QJsonArray& shops, const QList<QByteArray>& written);
+    PageTaken readShops(const QJsonArray& shops, const QList<QByteArray>& written) const;
+    void add(const PageTaken& page);
+    void endAfter(const PageTaken& page);
 
     bool m_isList = false;
     QByteArray m_head; // the first page's text up to its list of shops, and after it
@@ -65,10 +82,19 @@ private:
     QList<QByteArray> m_shops;
     QSet<QString> m_seen;
     int m_total = 0;
+    int m_serviceTotal = 0;
     int m_pageSize = 0;
     int m_next = 2;
     int m_repeats = 0;
     std::optional<PagesEnd> m_end;
 };
+
+// Why a page's result text that is no list of shops adds nothing: the service's own error answer (its code and
+// words), else no list at all.
+SearchFailure NoListFailure(const QByteArray& text, const QString& toolHost);
+
+// Reads a first page's shops into the outcome's `pages`, and leaves the page's repeats out of its text: a list of
+// 300,000 shops takes seconds to read, so the search thread does it.
+void ReadFirstPage(SearchOutcome& outcome);
 
 } // namespace search

@@ -13,6 +13,8 @@
 
 namespace search {
 
+class ShopPages;
+
 // Whether the application key is to blame for what the tool answered.
 enum class KeyTrouble { None, NotSet, Refused };
 
@@ -26,6 +28,8 @@ struct SearchOutcome
     QByteArray statusLine;
     qsizetype answerSize = 0;
     std::chrono::milliseconds took{};
+    // A first page's shops, where they have been read (ReadFirstPage), to be handed on once.
+    std::shared_ptr<ShopPages> pages;
 };
 
 // The whole search from the settings on: the tool's address, the query text, the fetch on one client (one

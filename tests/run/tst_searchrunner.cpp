@@ -40,8 +40,8 @@ struct FakeWindow
             [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(SearchOutcome)> done) {
                 fetches.append({query, std::move(stop), std::move(done)});
             },
-            [this](const QByteArray& text, std::function<void(bool)> done) {
-                bodies.append(text);
+            [this](const SearchOutcome& outcome, std::function<void(bool)> done) {
+                bodies.append(outcome.text);
                 pageAnswers.append(std::move(done));
             },
             [this](const QJsonObject& status) { statuses.append(status.value(QLatin1String("kind")).toString()); },

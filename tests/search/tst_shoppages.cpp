@@ -1,5 +1,7 @@
 #include "search/ShopPages.h"
 
+#include "ShopListText.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,39 +15,13 @@ Q_DECLARE_METATYPE(std::optional<search::PagesEnd>)
 
 namespace {
 
-// A page of the service's answer: shops named by letters, each with its own link unless its name starts with "-"
-// (then it has none, and is told apart by name and credit).
-QByteArray page(const char* listed, int total)
+// Reads a page and keeps it, as a page that was shown is kept.
+std::optional<PageTaken> take(ShopPages& pages, const QByteArray& text)
 {
-    QJsonArray shops;
-    for (const QString& name : QString::fromLatin1(listed).split(u',', Qt::SkipEmptyParts)) {
-        QJsonObject shop{{QStringLiteral("shop_title"), name}, {QStringLiteral("seller_credit"), QStringLiteral("3")}};
-        if (!name.startsWith(u'-'))
-            shop.insert(QStringLiteral("click_url"), QStringLiteral("http://s.test/") + name);
-        shops.append(shop);
-    }
-    const QJsonObject response{
-        {QStringLiteral("taobaoke_shops"), QJsonObject{{QStringLiteral("taobaoke_shop"), shops}}},
-        {QStringLiteral("total_results"), total}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("taobaoke_shops_get_response"), response}})
-        .toJson(QJsonDocument::Compact);
-}
-
-// The names of the shops of an answer, in order.
-QString names(const QByteArray& answer)
-{
-    QStringList found;
-    const QJsonArray shops = QJsonDocument::fromJson(answer)
-                                 .object()
-                                 .value(QLatin1String("taobaoke_shops_get_response"))
-                                 .toObject()
-                                 .value(QLatin1String("taobaoke_shops"))
-                                 .toObject()
-                                 .value(QLatin1String("taobaoke_shop"))
-                                 .toArray();
-    for (const QJsonValue& shop : shops)
-        found.append(shop.toObject().value(QLatin1String("shop_title")).toString());
-    return found.join(u',');
+    std::optional<PageTaken> taken = pages.read(text);
+    if (taken)
+        pages.keep(*taken);
+    return taken;
 }
 
 } // namespace
@@ -60,6 +36,10 @@ private slots:
     void stopsAtTheLastPageTheServiceLists();
     void takesAPageThatIsNoListAgain();
     void keepsTheShopsAsTheServiceWroteThem();
+    void keepsOnlyAPageThatWasShown();
+    void countsPagesOfAHugeTotal();
+    void findsTheListByTheTextsStructure();
+    void namesTheServicesErrorOnAPage();
 };
 
 void TestShopPages::gathersPages_data()
@@ -68,23 +48,33 @@ void TestShopPages::gathersPages_data()
     QTest::addColumn<QString>("listed");
     QTest::addColumn<int>("repeats");
     QTest::addColumn<std::optional<PagesEnd>>("end");
-    QTest::newRow("the total reached") << QList{page("a,b", 5), page("c,d", 5), page("e", 5)}
+    QTest::newRow("the total reached") << QList{ShopListText("a,b", 5), ShopListText("c,d", 5), ShopListText("e", 5)}
                                        << QStringLiteral("a,b,c,d,e") << 0 << std::optional(PagesEnd::Complete);
-    QTest::newRow("more to come") << QList{page("a,b", 6), page("c,d", 6)} << QStringLiteral("a,b,c,d") << 0
-                                  << std::optional<PagesEnd>();
-    QTest::newRow("an empty page") << QList{page("a,b", 10), page("", 10)} << QStringLiteral("a,b") << 0
+    QTest::newRow("more to come") << QList{ShopListText("a,b", 6), ShopListText("c,d", 6)} << QStringLiteral("a,b,c,d")
+                                  << 0 << std::optional<PagesEnd>();
+    QTest::newRow("an empty page") << QList{ShopListText("a,b", 10), ShopListText("", 10)} << QStringLiteral("a,b") << 0
                                    << std::optional(PagesEnd::EmptyPage);
-    QTest::newRow("only repeats") << QList{page("a,b", 10), page("b,a", 10)} << QStringLiteral("a,b") << 2
-                                  << std::optional(PagesEnd::OnlyRepeats);
-    QTest::newRow("repeats across pages, left out") << QList{page("a,b", 6), page("b,c", 6), page("a,d,e", 6)}
-                                                    << QStringLiteral("a,b,c,d,e") << 2 << std::optional<PagesEnd>();
+    QTest::newRow("only repeats") << QList{ShopListText("a,b", 10), ShopListText("b,a", 10)} << QStringLiteral("a,b")
+                                  << 2 << std::optional(PagesEnd::OnlyRepeats);
+    QTest::newRow("repeats across pages, left out")
+        << QList{ShopListText("a,b", 6), ShopListText("b,c", 6), ShopListText("a,d,e", 6)}
+        << QStringLiteral("a,b,c,d,e") << 2 << std::optional<PagesEnd>();
     QTest::newRow("without a link: the same name and credit")
-        << QList{page("-x,-y", 6), page("-x,-z", 6)} << QStringLiteral("-x,-y,-z") << 1 << std::optional<PagesEnd>();
-    QTest::newRow("a later page's total does not count")
-        << QList{page("a", 3), page("b", 1000), page("c", 1)} << QStringLiteral("a,b,c") << 0
+        << QList{ShopListText("-x,-y", 6), ShopListText("-x,-z", 6)} << QStringLiteral("-x,-y,-z") << 1
+        << std::optional<PagesEnd>();
+    QTest::newRow("a later page's total does not count to stop, but is the last word")
+        << QList{ShopListText("a", 3), ShopListText("b", 1000), ShopListText("c", 3)} << QStringLiteral("a,b,c") << 0
+        << std::optional(PagesEnd::Complete);
+    QTest::newRow("a total that grew: not every shop")
+        << QList{ShopListText("a", 3), ShopListText("b", 3), ShopListText("c", 5)} << QStringLiteral("a,b,c") << 0
+        << std::optional(PagesEnd::CountDiffers);
+    QTest::newRow("a total too low: not every shop")
+        << QList{ShopListText("a,b,c", 2)} << QStringLiteral("a,b,c") << 0 << std::optional(PagesEnd::CountDiffers);
+    QTest::newRow("repeats on the first page, left out and counted")
+        << QList{ShopListText("a,b,a,b", 4), ShopListText("c,d", 4)} << QStringLiteral("a,b,c,d") << 2
         << std::optional(PagesEnd::Complete);
     QTest::newRow("everything on the first page")
-        << QList{page("a,b", 2)} << QStringLiteral("a,b") << 0 << std::optional(PagesEnd::Complete);
+        << QList{ShopListText("a,b", 2)} << QStringLiteral("a,b") << 0 << std::optional(PagesEnd::Complete);
 }
 
 void TestShopPages::gathersPages()
@@ -95,16 +85,16 @@ void TestShopPages::gathersPages()
     QFETCH(std::optional<PagesEnd>, end);
     ShopPages gathered(pages.first());
     QVERIFY(gathered.isList());
-    QString added = names(pages.first());
+    QString added = ShopNames(gathered.firstAnswer(pages.first()));
     for (qsizetype i = 1; i < pages.size(); ++i) {
         QCOMPARE(gathered.nextPage(), i + 1);
-        const std::optional<PageTaken> taken = gathered.take(pages.at(i));
+        const std::optional<PageTaken> taken = take(gathered, pages.at(i));
         QVERIFY(taken);
         if (!taken->added.isEmpty())
-            added += u',' + names(gathered.answerWith(taken->added));
+            added += u',' + ShopNames(gathered.answerWith(taken->added));
     }
     QCOMPARE(added, listed); // what each page adds is what the page is handed to append
-    QCOMPARE(names(gathered.combined()), listed);
+    QCOMPARE(ShopNames(gathered.combined()), listed);
     QCOMPARE(gathered.repeats(), repeats);
     QCOMPARE(gathered.end(), end);
     const QJsonValue total = QJsonDocument::fromJson(gathered.combined())
@@ -122,26 +112,26 @@ void TestShopPages::gathersPages()
 // However many shops the service says it found, page 100 is the last: no loop without an end.
 void TestShopPages::stopsAtTheLastPageTheServiceLists()
 {
-    ShopPages gathered(page("s1", 1000000));
+    ShopPages gathered(ShopListText("s1", 1000000));
     QCOMPARE(gathered.pageCount(), MaxPages);
     for (int number = 2; number <= MaxPages; ++number) {
         QVERIFY(!gathered.end());
-        QVERIFY(gathered.take(page(QStringLiteral("s%1").arg(number).toLatin1().constData(), 1000000)));
+        QVERIFY(take(gathered, ShopListText(QStringLiteral("s%1").arg(number).toLatin1().constData(), 1000000)));
     }
     QCOMPARE(gathered.end(), std::optional(PagesEnd::PageLimit));
     QCOMPARE(gathered.listed(), MaxPages);
-    QVERIFY(!gathered.take(page("more", 1000000)));
+    QVERIFY(!take(gathered, ShopListText("more", 1000000)));
 }
 
 // A page that is no list of shops (an error answer, no JSON) adds nothing and is the next page again; a first page
 // that is none has no pages after it.
 void TestShopPages::takesAPageThatIsNoListAgain()
 {
-    ShopPages gathered(page("a", 3));
-    QVERIFY(!gathered.take(R"({"error_response":{"code":7,"msg":"App Call Limited"}})"));
-    QVERIFY(!gathered.take("not json"));
+    ShopPages gathered(ShopListText("a", 3));
+    QVERIFY(!take(gathered, R"({"error_response":{"code":7,"msg":"App Call Limited"}})"));
+    QVERIFY(!take(gathered, "not json"));
     QCOMPARE(gathered.nextPage(), 2);
-    QVERIFY(gathered.take(page("b", 3)));
+    QVERIFY(take(gathered, ShopListText("b", 3)));
     QCOMPARE(gathered.listed(), 2);
 
     const ShopPages refused(R"({"error_response":{"code":29,"msg":"Invalid app Key"}})");
@@ -160,8 +150,8 @@ void TestShopPages::keepsTheShopsAsTheServiceWroteThem()
     ShopPages gathered(first);
     QCOMPARE(gathered.total(), 3);
     const std::optional<PageTaken> taken =
-        gathered.take(R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[{"click_url":)"
-                      R"("http://s.test/2",  "shop_title":"b"}]},"total_results":3}})");
+        take(gathered, R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[{"click_url":)"
+                       R"("http://s.test/2",  "shop_title":"b"}]},"total_results":3}})");
     QVERIFY(taken);
     QCOMPARE(gathered.combined(),
              QByteArray(R"({ "taobaoke_shops_get_response" : { "taobaoke_shops" : { "taobaoke_shop" : [)"
@@ -175,6 +165,49 @@ void TestShopPages::keepsTheShopsAsTheServiceWroteThem()
     QCOMPARE(listless.answerWith({R"({"shop_title":"a"})"}),
              QByteArray(R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[{"shop_title":"a"}]},)"
                         R"("total_results":2}})"));
+}
+
+// A page read but never kept (the results page could not show it) leaves the list as it was and is next again.
+void TestShopPages::keepsOnlyAPageThatWasShown()
+{
+    ShopPages gathered(ShopListText("a", 2));
+    QVERIFY(gathered.read(ShopListText("b", 2)));
+    QCOMPARE(gathered.listed(), 1);
+    QCOMPARE(gathered.nextPage(), 2);
+    QVERIFY(!gathered.end());
+    QVERIFY(take(gathered, ShopListText("b", 2)));
+    QCOMPARE(gathered.end(), std::optional(PagesEnd::Complete));
+}
+
+void TestShopPages::countsPagesOfAHugeTotal()
+{
+    QCOMPARE(ShopPages(ShopListText("a,b,c", 2147483647)).pageCount(), MaxPages);
+    QCOMPARE(ShopPages(R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[{"shop_title":"a"}]},)"
+                       R"("total_results":"99999999999"}})")
+                 .total(),
+             2147483647);
+}
+
+// The list is the member taobaoke_shop of taobaoke_shops of the response, wherever else that name stands first.
+void TestShopPages::findsTheListByTheTextsStructure()
+{
+    const QByteArray first =
+        R"({"taobaoke_shops_get_response":{"note":{"taobaoke_shop":["x"]},"taobaoke_shops":{"taobaoke_shop":)"
+        R"([{"shop_title":"a","click_url":"http://s.test/a"}]},"total_results":2}})";
+    ShopPages gathered(first);
+    QVERIFY(take(gathered, ShopListText("b", 2)));
+    QCOMPARE(ShopNames(gathered.combined()), QStringLiteral("a,b"));
+    QVERIFY(gathered.combined().contains(R"("note":{"taobaoke_shop":["x"]})"));
+}
+
+void TestShopPages::namesTheServicesErrorOnAPage()
+{
+    const SearchFailure limited =
+        NoListFailure(R"({"error_response":{"code":7,"msg":"App Call Limited","sub_msg":"每天调用次数已满"}})",
+                      QStringLiteral("h:1"));
+    QCOMPARE(limited.cause, FailureCause::ServiceError);
+    QCOMPARE(DescribeFailure(limited), QStringLiteral("h:1 answered error 7: App Call Limited (每天调用次数已满)"));
+    QCOMPARE(NoListFailure("not json", QStringLiteral("h:1")).cause, FailureCause::NoShopList);
 }
 
 QTEST_GUILESS_MAIN(TestShopPages)

@@ -1151,7 +1151,8 @@ void TestWindow::retriesAPageThatFailed()
 {
     ScriptedServer server({{shopsPage("ab", 6), Then::Keep},
                            {QByteArray("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n"), Then::Keep},
-                           {shopsPage("cd", 6), Then::Keep}});
+                           {shopsPage("cd", 6), Then::Keep},
+                           {shopsPage("ef", 6), Then::Keep}});
     TForm1* form = listOn(server);
     QVERIFY(form);
     auto* page = form->findChild<QWebEngineView*>()->page();
@@ -1162,12 +1163,15 @@ void TestWindow::retriesAPageThatFailed()
     QTRY_COMPARE(RunPageScript(*page, note).toString(),
                  QStringLiteral("第 2 页未能载入：搜索服务 127.0.0.1:%1 回答了 HTTP 503，没有给出结果。重试")
                      .arg(server.port()));
+    // 重试 after 全部载入: the page that failed, and every page after it.
     RunPageScript(*page, QStringLiteral("document.querySelector('#pages-note .retry').click()"));
     QTRY_COMPARE(stopped.size(), 2);
-    QCOMPARE(pageOf(server.requests().last()), 2);
+    QCOMPARE(server.requests().size(), 4);
+    QCOMPARE(pageOf(server.requests().at(2)), 2);
+    QCOMPARE(pageOf(server.requests().at(3)), 3);
     QTRY_COMPARE(RunPageScript(*page, QStringLiteral("document.getElementById('summary').textContent")).toString(),
-                 QStringLiteral("共找到 6 家店铺，列出 4 家"));
-    QCOMPARE(RunPageScript(*page, QStringLiteral("document.getElementById('more').hidden")).toBool(), false);
+                 QStringLiteral("共 6 家店铺"));
+    QCOMPARE(RunPageScript(*page, QStringLiteral("document.getElementById('more').hidden")).toBool(), true);
     QVERIFY(m_boxes.isEmpty());
 }
 

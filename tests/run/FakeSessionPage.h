@@ -1,0 +1,78 @@
+#pragma once
+
+#include "run/SearchSession.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QList>
+
+// The window, its page and the search thread as a session sees them: every call is recorded, and the test answers
+// the fetches and the page's calls when it likes.
+struct FakeSessionPage
+{
+    struct Fetch
+    {
+        search::ShopQuery query;
+        std::stop_token stop;
+        std::function<void(search::SearchOutcome)> done;
+    };
+
+    QString keyword;
+    QList<Fetch> fetches;
+    QList<QByteArray> bodies;   // writebody
+    QList<QByteArray> appended; // appendbody
+    QList<std::function<void(bool)>> pageAnswers;
+    QList<QJsonObject> statuses;
+
+    run::SessionHooks hooks()
+    {
+        return {
+            [this] {
+                return search::ShopQuery{keyword, false, 4, 19};
+            },
+            [this](const search::ShopQuery& query, std::stop_token stop,
+                   std::function<void(search::SearchOutcome)> done) {
+                fetches.append({query, std::move(stop), std::move(done)});
+            },
+            [this](const QByteArray& text, std::function<void(bool)> done, const std::function<void()>&) {
+                bodies.append(text);
+                pageAnswers.append(std::move(done));
+            },
+            [this](const QByteArray& text, std::function<void(bool)> done) {
+                appended.append(text);
+                pageAnswers.append(std::move(done));
+            },
+            [this](const QJsonObject& status) { statuses.append(status); },
+            [] {},
+            [](bool) {},
+        };
+    }
+
+    // Answers the last fetch with a result text, and lets the answer arrive.
+    void answer(const QByteArray& text)
+    {
+        search::SearchOutcome outcome;
+        outcome.text = text;
+        outcome.toolHost = QStringLiteral("127.0.0.1:8080");
+        answer(outcome);
+    }
+    void answer(const search::SearchOutcome& outcome)
+    {
+        fetches.last().done(outcome);
+        QCoreApplication::sendPostedEvents();
+    }
+    // The page's answer to its last call.
+    void pageTakes(bool ok = true)
+    {
+        pageAnswers.last()(ok);
+        QCoreApplication::sendPostedEvents();
+    }
+    QJsonObject lastPagesStatus() const
+    {
+        for (auto status = statuses.crbegin(); status != statuses.crend(); ++status) {
+            if (status->value(QLatin1String("kind")) == QLatin1String("pages"))
+                return *status;
+        }
+        return {};
+    }
+};
