@@ -75,6 +75,7 @@ private slots:
     void staysSteadyUnderThePointer();
     void keepsItsPlaceWhileRowsAreAppended();
     void showsHowLoadingStands();
+    void keepsTheFocusAndThePlaceWhileLoading();
 
 private:
     QJsonObject show(const QByteArray& text);
@@ -815,20 +816,71 @@ void TestResultsPage::showsHowLoadingStands()
     QByteArray first = manyShops(40);
     first.replace(R"("total_results":40)", R"("total_results":200)");
     show(first);
-    const QString strip = QStringLiteral(
-        "[document.getElementById('paging').hidden, document.getElementById('paging-text').textContent,"
-        " document.getElementById('more').hidden, document.getElementById('pages-note').textContent].join('|')");
-    QCOMPARE(RunPageScript(*m_view.page(), strip).toString(), QStringLiteral("true||false|"));
+    const QString strip =
+        QStringLiteral("[document.getElementById('paging').hidden, document.getElementById('paging-text').textContent,"
+                       " document.getElementById('more').hidden, document.getElementById('load-next').ariaDisabled,"
+                       " document.getElementById('pages-note').textContent].join('|')");
+    QCOMPARE(RunPageScript(*m_view.page(), strip).toString(), QStringLiteral("true||false|false|"));
     bridge::CallWriteStatus(*m_view.page(), run::PagesStatus(QStringLiteral("loading"), 3, 5, 120, 200, 2));
     QTRY_COMPARE(RunPageScript(*m_view.page(), strip).toString(),
-                 QStringLiteral("false|正在载入第 3 / 5 页…… 已列出 120 / 200 家|true|"));
+                 QStringLiteral("false|正在载入第 3 / 5 页…… 已列出 120 / 200 家|false|true|"));
     QJsonObject stopped = run::PagesStatus(QStringLiteral("stopped"), 100, 5, 4000, 9000, 2);
     stopped.insert(QStringLiteral("reason"), QStringLiteral("page-limit"));
     stopped.insert(QStringLiteral("pageLimit"), 100);
     bridge::CallWriteStatus(*m_view.page(), stopped);
     QTRY_COMPARE(RunPageScript(*m_view.page(), strip).toString(),
-                 QStringLiteral("true|正在载入第 3 / 5 页…… 已列出 120 / 200 家|true|"
+                 QStringLiteral("true|正在载入第 3 / 5 页…… 已列出 120 / 200 家|true|false|"
                                 "服务最多提供 100 页，载入已停止。 另有 2 家重复的店铺未列出。"));
+    // A screen reader hears how it ended, and the bar has a name.
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('message').textContent")).toString(),
+             QStringLiteral("服务最多提供 100 页，载入已停止。 另有 2 家重复的店铺未列出。"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('paging-progress').ariaLabel"))
+                 .toString(),
+             QStringLiteral("载入进度"));
+}
+
+// The paging controls keep the focus off the page body, rows moved to stay above the loading strip, and the note
+// that comes under the count line moves no row under the pointer.
+void TestResultsPage::keepsTheFocusAndThePlaceWhileLoading()
+{
+    QByteArray first = manyShops(40);
+    first.replace(R"("total_results":40)", R"("total_results":200)");
+    show(first);
+    const auto focused = [this] {
+        return RunPageScript(*m_view.page(), QStringLiteral("document.activeElement.id || document.activeElement."
+                                                            "className"))
+            .toString();
+    };
+    RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('load-next').focus()"));
+    bridge::CallWriteStatus(*m_view.page(), run::PagesStatus(QStringLiteral("loading"), 2, 5, 40, 200, 0));
+    QTRY_COMPARE(focused(), QStringLiteral("load-next"));
+
+    // End on the list while the strip shows: the last row stands above the strip, not under it.
+    RunPageScript(*m_view.page(), QStringLiteral("currentRow().focus(); document.activeElement.dispatchEvent("
+                                                 "new KeyboardEvent('keydown', {key: 'End', bubbles: true}))"));
+    QTRY_VERIFY(RunPageScript(*m_view.page(),
+                              QStringLiteral("currentRow() !== null && currentRow().getBoundingClientRect().bottom <= "
+                                             "document.getElementById('paging').getBoundingClientRect().top"))
+                    .toBool());
+
+    // The strip's 取消 pressed: the focus goes to 载入下一页, and the note under the count line moves nothing.
+    RunPageScript(*m_view.page(), QStringLiteral("window.scrollTo(0, 300); document.getElementById('paging-cancel')"
+                                                 ".focus(); window.listTopBefore = document.getElementById('shops')"
+                                                 ".getBoundingClientRect().top"));
+    QJsonObject cancelled = run::PagesStatus(QStringLiteral("stopped"), 2, 5, 40, 200, 0);
+    cancelled.insert(QStringLiteral("reason"), QStringLiteral("cancelled"));
+    bridge::CallWriteStatus(*m_view.page(), cancelled);
+    QTRY_COMPARE(focused(), QStringLiteral("load-next"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("Math.abs(document.getElementById('shops')"
+                                                          ".getBoundingClientRect().top - window.listTopBefore) < 1"))
+                 .toBool(),
+             true);
+
+    // Every page in: 载入下一页 goes, and the focus goes to the list.
+    QJsonObject complete = run::PagesStatus(QStringLiteral("stopped"), 5, 5, 40, 40, 0);
+    complete.insert(QStringLiteral("reason"), QStringLiteral("complete"));
+    bridge::CallWriteStatus(*m_view.page(), complete);
+    QTRY_VERIFY(focused().contains(QLatin1String("shop")));
 }
 
 int main(int argc, char* argv[])

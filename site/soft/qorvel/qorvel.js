@@ -186,6 +186,12 @@ function headHeight() {
     return document.getElementById('head').offsetHeight;
 }
 
+// The height of what lies over the page's foot and stays (the loading strip): rows are kept in view above it.
+function footHeight() {
+    const paging = document.getElementById('paging');
+    return paging.hidden ? 0 : Math.ceil(paging.getBoundingClientRect().height);
+}
+
 // Draws the rows in view, and a few around them; the list's height holds the place of all the others. Rows still
 // in view stay as they are (a move from row to row makes nothing new); `rebuild` draws them all afresh, for a list
 // whose order or contents changed.
@@ -241,14 +247,14 @@ function moveTo(position) {
     const viewTop = window.scrollY + headHeight();
     if (rowTop < viewTop)
         window.scrollTo(0, rowTop - headHeight());
-    else if (rowTop + RowHeight > window.scrollY + window.innerHeight)
-        window.scrollTo(0, rowTop + RowHeight - window.innerHeight);
+    else if (rowTop + RowHeight > window.scrollY + window.innerHeight - footHeight())
+        window.scrollTo(0, rowTop + RowHeight - window.innerHeight + footHeight());
     drawRows();
     currentRow()?.focus({ preventScroll: true });
 }
 
 function rowsPerPage() {
-    return Math.max(1, Math.floor((window.innerHeight - headHeight()) / RowHeight) - 1);
+    return Math.max(1, Math.floor((window.innerHeight - headHeight() - footHeight()) / RowHeight) - 1);
 }
 
 // Keys on a row, or on one of its buttons: the list is one Tab stop that the arrows move through.
@@ -469,10 +475,12 @@ function applyView() {
 
 // --- More pages ----------------------------------------------------------------------------------------------
 
-// The count line offers the rest of the search while the service found more than the list holds.
+// The count line offers the rest of the search while the service found more than the list holds; while pages load,
+// its buttons stay (one of them may have the focus) but do nothing.
 function showMore() {
-    document.getElementById('more').hidden =
-        view.pagesLoading || view.pagesDone || view.total <= view.shops.length;
+    document.getElementById('more').hidden = view.pagesDone || view.total <= view.shops.length;
+    for (const id of ['load-next', 'load-all'])
+        document.getElementById(id).setAttribute('aria-disabled', String(view.pagesLoading));
 }
 
 // The next page's new shops, after those listed: the filter, the order, the toggles, the row with the Tab stop
@@ -510,6 +518,8 @@ function pagesSentence(status) {
     switch (String(status.reason ?? '')) {
     case 'complete':
         return `已列出全部 ${number(status.listed)} 家店铺。`;
+    case 'count-differs':
+        return `已列出 ${number(status.listed)} 家店铺，与服务最后所说的 ${number(status.serviceTotal)} 家不符，载入已停止。`;
     case 'empty-page':
         return `第 ${page} 页没有店铺，载入已停止。`;
     case 'only-repeats':
@@ -521,16 +531,38 @@ function pagesSentence(status) {
     case 'failed': {
         const failure = status.failure !== null && typeof status.failure === 'object' ? status.failure : {};
         const why = FailureSentences[failure.kind] ? FailureSentences[failure.kind](failure) : '';
-        return `第 ${page} 页未能载入：${why}`;
+        return `第 ${page} 页未能载入：${why}${settingsHint(failure)}`;
     }
     }
     return `第 ${page} 页未能显示。`;
 }
 
+// The controls that load and stop pages; one of them pressed keeps the focus among them, never the page body.
+function pagingControlHasFocus() {
+    return ['more', 'paging', 'pages-note'].some(id => document.getElementById(id).contains(document.activeElement));
+}
+
+// The focus lost with a control that went away goes to 载入下一页 where it is still offered, else to the list.
+function keepPagingFocus() {
+    const active = document.activeElement;
+    if (active && active !== document.body && active.offsetParent !== null)
+        return;
+    const next = document.getElementById('load-next');
+    if (next.offsetParent !== null)
+        next.focus({ preventScroll: true });
+    else
+        moveTo(view.current);
+}
+
 function showPages(status) {
+    const hadFocus = pagingControlHasFocus();
+    const list = document.getElementById('shops');
+    const listTop = list.getBoundingClientRect().top;
     const state = String(status.state ?? '');
     view.pagesLoading = state === 'loading';
-    document.getElementById('paging').hidden = !view.pagesLoading;
+    const paging = document.getElementById('paging');
+    paging.hidden = !view.pagesLoading;
+    reserveFoot();
     if (view.pagesLoading) {
         document.getElementById('paging-text').textContent =
             `正在载入第 ${number(status.page)} / ${number(status.pages)} 页…… ` +
@@ -543,20 +575,32 @@ function showPages(status) {
     const reason = String(status.reason ?? '');
     const sentences = [];
     if (state === 'stopped') {
-        view.pagesDone = ['complete', 'empty-page', 'only-repeats', 'page-limit'].includes(reason);
+        view.pagesDone = ['complete', 'count-differs', 'empty-page', 'only-repeats', 'page-limit'].includes(reason);
         sentences.push(pagesSentence(status));
     }
     if (number(status.repeats) > 0 && !view.pagesLoading)
         sentences.push(`另有 ${number(status.repeats)} 家重复的店铺未列出。`);
-    note.textContent = sentences.join(' ');
-    if (reason === 'failed') {
+    const words = sentences.join(' ');
+    note.textContent = words;
+    if (reason === 'failed' || reason === 'page-failed') {
         const retry = element('button', 'retry', '重试');
         retry.type = 'button';
         retry.addEventListener('click', () => askWindow('loadNextPage'));
         note.appendChild(retry);
+        if (status.failure?.settingsKey === 'AppKey')
+            note.appendChild(settingsButton());
     }
     note.hidden = note.textContent === '';
     showMore();
+    // How the loading ended is said once, as the strip said how it went.
+    if (state === 'stopped')
+        say(words);
+    // The head grew or shrank with the note: the rows stay where they were under the pointer.
+    const moved = list.getBoundingClientRect().top - listTop;
+    if (moved !== 0)
+        window.scrollBy(0, moved);
+    if (hadFocus)
+        keepPagingFocus();
 }
 
 // --- Saving as CSV -------------------------------------------------------------------------------------------
@@ -707,6 +751,7 @@ const FailureSentences = {
     'unreadable': status => `无法读取搜索服务 ${status.detail} 的回答。`,
     'no-payload': status => `搜索服务 ${status.detail} 的回答中没有完整的搜索结果。`,
     'no-shop-list': status => `搜索服务 ${status.detail} 的回答中没有店铺列表。`,
+    'service-error': status => `搜索服务 ${status.detail} 未能完成查询：${serviceErrorWords(status)}`,
     'too-large': status => `搜索服务 ${status.detail} 的回答超过了 ${status.limitMiB} MiB 的上限。`,
     'head-too-large': status => `搜索服务 ${status.detail} 的回答头超过了 ${status.limitMiB} MiB 的上限。`,
     'out-of-time': status => `搜索服务 ${status.detail} 未能在 ${status.seconds} 秒内给出完整的回答。`,
@@ -740,7 +785,15 @@ function showNotice(text) {
     const notice = document.getElementById('notice');
     notice.textContent = text;
     notice.hidden = text === '';
-    document.body.style.paddingBottom = text === '' ? '' : `${notice.offsetHeight + 24}px`;
+    reserveFoot();
+}
+
+// Room under the last row for what lies over the page's foot (the notice, the loading strip), so that every row can
+// be scrolled clear of it.
+function reserveFoot() {
+    const notice = document.getElementById('notice');
+    const room = Math.max(notice.hidden ? 0 : notice.offsetHeight + 24, footHeight());
+    document.body.style.paddingBottom = room === 0 ? '' : `${room}px`;
 }
 
 // The search the list answers: its keyword, its credit range in words, and whether it is for mall shops only.
@@ -827,8 +880,8 @@ document.addEventListener('DOMContentLoaded', () => {
     document.getElementById('export').addEventListener('click', exportCsv);
     document.getElementById('cancel').addEventListener('click', () => askWindow('cancelSearch'));
     document.getElementById('paging-cancel').addEventListener('click', () => askWindow('stopLoading'));
-    document.getElementById('load-next').addEventListener('click', () => askWindow('loadNextPage'));
-    document.getElementById('load-all').addEventListener('click', () => askWindow('loadAllPages'));
+    document.getElementById('load-next').addEventListener('click', () => view.pagesLoading || askWindow('loadNextPage'));
+    document.getElementById('load-all').addEventListener('click', () => view.pagesLoading || askWindow('loadAllPages'));
     const list = document.getElementById('shops');
     list.addEventListener('keydown', listKey);
     list.addEventListener('contextmenu', rowContextMenu);
