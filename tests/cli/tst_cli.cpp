@@ -335,9 +335,11 @@ void TestCli::readsEveryPage_data()
     QTest::addColumn<int>("shops");
     QTest::addColumn<int>("requests");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("failure"); // a line on stderr, where a page failed
+    QTest::addColumn<QString>("failure"); // a line on stderr: why the paging stopped, or where a page failed
     const QStringList all{QStringLiteral("--all")};
-    QTest::newRow("every page") << QStringList() << all << 192 << 5 << 0 << QString();
+    QTest::newRow("every page") << QStringList() << all << 192 << 5 << 0
+                                << QStringLiteral(
+                                       "quendrix-search: search 1 (\"\"): paging: complete, 192 shops listed\n");
     QTest::newRow("the first two pages") << QStringList() << QStringList{QStringLiteral("--pages"), QStringLiteral("2")}
                                          << 80 << 2 << 0 << QString();
     QTest::newRow("one page holds them all")
@@ -345,6 +347,9 @@ void TestCli::readsEveryPage_data()
     QTest::newRow("page 3 fails: the shops so far, and why")
         << QStringList{QStringLiteral("--fail-page"), QStringLiteral("3")} << all << 80 << 3 << 3
         << QStringLiteral("quendrix-search: search 1 (\"\"): page 3: %1 answered HTTP 503, without results\n");
+    QTest::newRow("page 2 is the service's error: its code and words")
+        << QStringList{QStringLiteral("--limit-page"), QStringLiteral("2")} << all << 40 << 2 << 3
+        << QStringLiteral("quendrix-search: search 1 (\"\"): page 2: %1 answered error 7: App Call Limited\n");
 }
 
 // The pages of a search as one answer of a single page's shape, shops in order, one -v line a page; a page that fails

@@ -172,9 +172,14 @@ StandinServer::Reply StandinServer::respond(const QByteArray& method, const QByt
         return statusReply("404 Not Found");
 
     const QUrlQuery query(url);
-    if (m_failPage > 0 && query.queryItemValue(QStringLiteral("page_no")).toInt() == m_failPage)
+    // The first page carries no page_no.
+    const int page =
+        query.hasQueryItem(QStringLiteral("page_no")) ? query.queryItemValue(QStringLiteral("page_no")).toInt() : 1;
+    if (page == m_failPage)
         return statusReply("503 Service Unavailable");
-    QByteArray body = m_fixedAnswer.isEmpty() ? m_answers.value(target) : m_fixedAnswer;
+    QByteArray body = page == m_limitPage       ? AnswerCallLimited()
+                      : m_fixedAnswer.isEmpty() ? m_answers.value(target)
+                                                : m_fixedAnswer;
     if (body.isEmpty()) {
         body = AnswerShopQuery(query, m_shops, m_pageSize);
         if (m_answers.size() >= MaxCachedAnswers)

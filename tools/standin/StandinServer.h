@@ -18,12 +18,13 @@ public:
     bool listen(quint16 port);
     // Every query is answered with this body instead of the fixture's shops (for benchmarks).
     void setFixedAnswer(QByteArray body) { m_fixedAnswer = std::move(body); }
-    // The shops found are listed this many a page (40 as the service does); the page that `failPage` names (none
-    // when 0) is answered 503, for tests.
-    void setPaging(int pageSize, int failPage)
+    // The shops found are listed this many a page (40 as the service does); for tests, the page that `failPage`
+    // names (none when 0) is answered 503, and the one `limitPage` names with the service's call-limit error.
+    void setPaging(int pageSize, int failPage, int limitPage)
     {
         m_pageSize = pageSize;
         m_failPage = failPage;
+        m_limitPage = limitPage;
     }
     quint16 port() const { return m_server.serverPort(); }
     QString errorString() const { return m_server.errorString(); }
@@ -49,6 +50,7 @@ private:
     QByteArray m_fixedAnswer;
     int m_pageSize = 40;
     int m_failPage = 0;
+    int m_limitPage = 0;
     bool m_closeEveryAnswer = false;
     bool m_cookieSet = false;
     int m_stallAfter = -1;

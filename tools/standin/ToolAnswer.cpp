@@ -66,10 +66,25 @@ QJsonObject shopQueryResult(const QUrlQuery& query, const QList<FixtureShop>& sh
 
 } // namespace
 
-QByteArray AnswerShopQuery(const QUrlQuery& query, const QList<FixtureShop>& shops, int pageSize)
+namespace {
+
+// The tool's page around a result, its JSON escaped as the tool escapes it.
+QByteArray toolPage(const QJsonObject& result)
 {
-    QByteArray json = QJsonDocument(shopQueryResult(query, shops, pageSize)).toJson(QJsonDocument::Compact);
+    QByteArray json = QJsonDocument(result).toJson(QJsonDocument::Compact);
     json.replace("<", "&lt;").replace(">", "&gt;").replace("\"", "&quot;");
     return "<html><head><meta charset=\"utf-8\"></head><body><textarea id=\"result\">^|^" + json +
            "^|^</textarea></body></html>\n";
+}
+
+} // namespace
+
+QByteArray AnswerShopQuery(const QUrlQuery& query, const QList<FixtureShop>& shops, int pageSize)
+{
+    return toolPage(shopQueryResult(query, shops, pageSize));
+}
+
+QByteArray AnswerCallLimited()
+{
+    return toolPage(errorResponse(7, QStringLiteral("App Call Limited")));
 }

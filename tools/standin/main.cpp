@@ -21,6 +21,7 @@ struct Options
     int stallAfter = -1;
     int pageSize = 40;
     int failPage = 0;
+    int limitPage = 0;
     std::optional<QByteArray> answer;
 };
 
@@ -59,6 +60,9 @@ Options parseOptions()
          QStringLiteral("N"), QStringLiteral("40")},
         {QStringLiteral("fail-page"), QStringLiteral("Answer page N of every search with HTTP 503."),
          QStringLiteral("N")},
+        {QStringLiteral("limit-page"),
+         QStringLiteral("Answer page N of every search with the service's error 7, App Call Limited."),
+         QStringLiteral("N")},
         {QStringLiteral("close"), QStringLiteral("Close the connection after every answer.")},
         {QStringLiteral("stall-after"), QStringLiteral("Leave every request after the first N unanswered."),
          QStringLiteral("N"), QStringLiteral("-1")},
@@ -90,6 +94,7 @@ Options parseOptions()
     options.shops = count(parser, QStringLiteral("shops"), 0);
     options.pageSize = count(parser, QStringLiteral("page-size"), 1);
     options.failPage = parser.isSet(QStringLiteral("fail-page")) ? count(parser, QStringLiteral("fail-page"), 1) : 0;
+    options.limitPage = parser.isSet(QStringLiteral("limit-page")) ? count(parser, QStringLiteral("limit-page"), 1) : 0;
     options.close = parser.isSet(QStringLiteral("close"));
     options.stallAfter =
         parser.isSet(QStringLiteral("stall-after")) ? count(parser, QStringLiteral("stall-after"), 0) : -1;
@@ -112,7 +117,7 @@ int main(int argc, char* argv[])
     const Options options = parseOptions();
 
     StandinServer server(MakeShopFixture(options.shops), options.close, options.stallAfter);
-    server.setPaging(options.pageSize, options.failPage);
+    server.setPaging(options.pageSize, options.failPage, options.limitPage);
     if (options.answer)
         server.setFixedAnswer(*options.answer);
     if (!server.listen(options.port)) {
