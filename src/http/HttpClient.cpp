@@ -89,9 +89,13 @@ FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, 
         done = exchange(endpoint, target, stop, deadline);
     }
     FetchResult result = std::move(done.result);
-    const bool waitEnded = result.error == FetchError::TimedOut || result.error == FetchError::ConnectTimedOut;
-    if (waitEnded && deadline.hasExpired())
+    // A body that a wait ended is cut short, not complete, when the fetch's own time is what ran out.
+    const bool waitEnded = result.error == FetchError::TimedOut || result.error == FetchError::ConnectTimedOut ||
+                           (done.cutByWait && result.error == FetchError::None);
+    if (waitEnded && deadline.hasExpired()) {
         result.error = FetchError::OutOfTime;
+        result.answer.clear();
+    }
     // Whatever the reads saw after a stop request is not the server's doing; the status line, if one came, stays.
     if (stop.stop_requested()) {
         result.error = FetchError::Cancelled;
@@ -124,7 +128,7 @@ HttpClient::Exchange HttpClient::exchange(const Endpoint& endpoint, const QByteA
     });
     if (!response.keepConnection)
         disconnect();
-    return {std::move(response.result), kept, reader.anyArrived()};
+    return {std::move(response.result), kept, reader.anyArrived(), response.cutShort};
 }
 
 void HttpClient::forget()

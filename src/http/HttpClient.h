@@ -48,6 +48,7 @@ private:
         FetchResult result;
         bool onKeptConnection = false; // sent on a connection kept from an earlier fetch
         bool answered = false;         // any byte of an answer came
+        bool cutByWait = false;        // the body ended where a wait ran out
     };
 
     FetchError connectTo(const Endpoint& endpoint, const std::stop_token& stop, const QDeadlineTimer& deadline);

@@ -110,6 +110,9 @@ FetchError toFetchError(ResponseReader::Status status)
     return FetchError::None;
 }
 
+// Where the connection stands after a body: ready for the next answer, or not.
+enum class Framing { InStep, OutOfStep, CutShort };
+
 // The trailer section after the last chunk, up to its empty line, however many lines it has, within what is left
 // of the head limit. False when it did not end: the connection is then out of step and is not kept.
 bool readTrailer(ResponseReader& reader, qsizetype& headBudget, FetchError& error)
@@ -132,7 +135,7 @@ bool readTrailer(ResponseReader& reader, qsizetype& headBudget, FetchError& erro
 }
 
 FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArray& body, qsizetype& headBudget,
-                           bool& inStep)
+                           Framing& framing)
 {
     for (;;) {
         const ResponseReader::Line sizeLine = reader.readLine();
@@ -140,9 +143,12 @@ FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArr
             return FetchError::ClosedInAnswer;
         if (sizeLine.status == ResponseReader::Status::LineTooLong)
             return FetchError::LineTooLong;
-        // A size line that never comes ends the body as it stands, with no trailer to wait for.
-        if (sizeLine.status == ResponseReader::Status::TimedOut)
+        // A size line that never comes ends the body as it stands, with no trailer to wait for; the rest may
+        // still come, so the connection is out of step.
+        if (sizeLine.status == ResponseReader::Status::TimedOut) {
+            framing = Framing::CutShort;
             return FetchError::None;
+        }
         const qsizetype size = parseChunkSize(sizeLine.text);
         if (size == 0)
             break;
@@ -154,7 +160,8 @@ FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArr
             return FetchError::ClosedInAnswer;
     }
     FetchError error = FetchError::None;
-    inStep = readTrailer(reader, headBudget, error);
+    if (!readTrailer(reader, headBudget, error))
+        framing = Framing::OutOfStep;
     return error;
 }
 
@@ -167,10 +174,10 @@ bool isChunked(const HttpResponse& response)
 }
 
 FetchError readBody(ResponseReader& reader, const HttpResponse& response, qsizetype bodyLimit, QByteArray& body,
-                    qsizetype& headBudget, bool& inStep)
+                    qsizetype& headBudget, Framing& framing)
 {
     if (isChunked(response))
-        return readChunkedBody(reader, bodyLimit, body, headBudget, inStep);
+        return readChunkedBody(reader, bodyLimit, body, headBudget, framing);
     bool ok = false;
     const qint64 length = response.header("Content-Length").toLongLong(&ok);
     if (ok && length == 0)
@@ -255,18 +262,19 @@ HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
     // A failing status is the outcome whatever its body holds: the body is not waited for, and the connection,
     // out of step without it, is not kept.
     response.result.error = judge(response);
-    bool inStep = true;
+    Framing framing = Framing::InStep;
     if (response.result.error == FetchError::None && response.status != 204) {
         QByteArray body;
-        if (const FetchError error = readBody(reader, response, bodyLimit, body, headBudget, inStep);
+        if (const FetchError error = readBody(reader, response, bodyLimit, body, headBudget, framing);
             error != FetchError::None) {
             response.result.error = error;
             return response;
         }
         response.result.answer = std::move(body);
     }
-    response.keepConnection =
-        response.result.error == FetchError::None && inStep && !reader.peerClosed() && !asksToClose(response);
+    response.cutShort = framing == Framing::CutShort;
+    response.keepConnection = response.result.error == FetchError::None && framing == Framing::InStep &&
+                              !reader.peerClosed() && !asksToClose(response);
     return response;
 }
 

@@ -25,6 +25,7 @@ struct HttpResponse
     QList<HeaderField> headers;
     FetchResult result;
     bool keepConnection = false;
+    bool cutShort = false; // the body ended where a wait ran out, before its framing said it ends
 
     // The first field of that name (any case), trimmed; null when absent.
     QByteArray header(QByteArrayView name) const;

@@ -185,6 +185,9 @@ ByteSource::Wait TcpConnection::receive(QByteArray& into, qsizetype atMost, cons
         // a stopped fetch for as long as it sends.
         if (stop.stop_requested())
             return ByteSource::Wait::Closed;
+        // Likewise the time limit: a flood of small pieces never waits, and would otherwise never time out.
+        if (deadline.hasExpired())
+            return ByteSource::Wait::TimedOut;
         // Straight from the kernel into the caller's buffer, as much as it has room for: a large body is never
         // copied twice.
         const qsizetype old = into.size();

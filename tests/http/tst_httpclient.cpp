@@ -46,10 +46,12 @@ private slots:
     void repeatsOnlyWhatNoAnswerMet();
     void timesOut_data();
     void timesOut();
+    void closesAConnectionWhoseAnswerWasCut();
     void failsToConnect_data();
     void failsToConnect();
     void stopsWhenAsked();
-    void stopsWhileDataKeepsComing();
+    void endsWhileDataKeepsComing_data();
+    void endsWhileDataKeepsComing();
     void boundsTheNameLookup();
 };
 
@@ -160,6 +162,23 @@ void TestHttpClient::timesOut_data()
         << QByteArray() << milliseconds(60000) << QDeadlineTimer(shortWait) << FetchError::OutOfTime;
     QTest::newRow("the time in all runs out in the middle of a body")
         << ok("0123456789").chopped(4) << milliseconds(60000) << QDeadlineTimer(shortWait) << FetchError::OutOfTime;
+    QTest::newRow("the time in all runs out in the middle of a chunked body")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n^|^ab\r\n") << milliseconds(60000)
+        << QDeadlineTimer(shortWait) << FetchError::OutOfTime;
+}
+
+// A chunked body whose next size line never comes ends as it stands, but the rest of it may still come: the
+// connection is not used again, or the next answer would begin with it.
+void TestHttpClient::closesAConnectionWhoseAnswerWasCut()
+{
+    ScriptedServer server({{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"}, {ok("next")}});
+    HttpClient client;
+    client.setReadTimeout(std::chrono::milliseconds(200));
+    const FetchResult cut = client.get(local(server), "/");
+    QCOMPARE(cut.error, FetchError::None);
+    QCOMPARE(cut.answer, QByteArray("abc"));
+    QCOMPARE(client.get(local(server), "/").answer, QByteArray("next"));
+    QCOMPARE(server.connections(), (QList<int>{1, 2}));
 }
 
 void TestHttpClient::timesOut()
@@ -229,9 +248,18 @@ void TestHttpClient::stopsWhenAsked()
     QCOMPARE(server.requests().size(), 1);
 }
 
-void TestHttpClient::stopsWhileDataKeepsComing()
+void TestHttpClient::endsWhileDataKeepsComing_data()
 {
-    // A server that never runs dry: the stop must be looked at before a read, not only in a wait for data.
+    QTest::addColumn<bool>("stop"); // else the time limit has run out
+    QTest::newRow("a stop request") << true;
+    QTest::newRow("the time limit") << false;
+}
+
+// A server that never runs dry: the stop and the time limit must be looked at before a read, not only in a wait for
+// data.
+void TestHttpClient::endsWhileDataKeepsComing()
+{
+    QFETCH(bool, stop);
     ScriptedServer server({{ok(QByteArray(1024 * 1024, 'x'))}});
     TcpConnection connection;
     const QDeadlineTimer limit(std::chrono::seconds(10));
@@ -239,9 +267,12 @@ void TestHttpClient::stopsWhileDataKeepsComing()
     QCOMPARE(connection.send("GET / HTTP/1.1\r\n\r\n", limit, {}), FetchError::None);
     QByteArray received;
     QCOMPARE(connection.receive(received, 1, limit, {}), ByteSource::Wait::Arrived);
-    std::stop_source stop;
-    stop.request_stop();
-    QCOMPARE(connection.receive(received, 65536, limit, stop.get_token()), ByteSource::Wait::Closed);
+    std::stop_source stopping;
+    if (stop)
+        stopping.request_stop();
+    const QDeadlineTimer ranOut = stop ? limit : QDeadlineTimer(0);
+    QCOMPARE(connection.receive(received, 65536, ranOut, stopping.get_token()),
+             stop ? ByteSource::Wait::Closed : ByteSource::Wait::TimedOut);
     QCOMPARE(received, QByteArray("H"));
 }
 

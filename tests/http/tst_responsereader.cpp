@@ -116,9 +116,9 @@ void TestResponseReader::readsResponses_data()
     QTest::newRow("unreadable chunk size ends the body")
         << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\nzz\r\n\r\n"
         << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
-    QTest::newRow("silent chunk size line ends the body")
+    QTest::newRow("silent chunk size line ends the body, and the connection")
         << ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n"
-        << Wait::TimedOut << FetchError::None << QByteArray("ab") << true;
+        << Wait::TimedOut << FetchError::None << QByteArray("ab") << false;
     QTest::newRow("close inside a chunk fails") << ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nab" << Wait::Closed
                                                 << FetchError::ClosedInAnswer << QByteArray() << false;
     QTest::newRow("close before a chunk size fails")
