@@ -183,7 +183,7 @@ Options ParseOptions(const QStringList& arguments)
     options.mallOnly = parser.isSet(QStringLiteral("mall"));
     options.lowest = levelOption(parser, QStringLiteral("lowest"), options.lowest);
     options.highest = levelOption(parser, QStringLiteral("highest"), options.highest);
-    options.host = parser.value(QStringLiteral("host"));
+    options.host = search::HostSetting(parser.value(QStringLiteral("host")));
     if (parser.isSet(QStringLiteral("host")) && options.host.isEmpty())
         throw UsageFailure("--host: an empty HOST");
     options.maxTime = maxTimeOption(parser);

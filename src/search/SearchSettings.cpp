@@ -2,6 +2,8 @@
 
 #include "search/ToolAddress.h"
 
+#include <cstring>
+
 namespace search {
 
 std::optional<http::Endpoint> ToolEndpoint(const SearchSettings& settings)
@@ -19,6 +21,16 @@ bool SearchSettings::hostIsValid() const
 bool IsToolHost(const QString& text)
 {
     return http::ParseEndpoint(text).has_value();
+}
+
+QString HostSetting(const QString& typed)
+{
+    QString host = typed.trimmed();
+    if (host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        host.remove(0, int(std::strlen("http://")));
+    if (host.endsWith(u'/') && host.count(u'/') == 1)
+        host.chop(1);
+    return host;
 }
 
 QString Printable(const QString& text)

@@ -25,6 +25,9 @@ struct SearchSettings
 // "host" or "host:port" that a search can reach: an ASCII host name or a dotted IPv4 address, and a decimal port.
 bool IsToolHost(const QString& text);
 
+// The host as typed where the stand-in's address is taken too: "http://127.0.0.1:8080/" is "127.0.0.1:8080".
+QString HostSetting(const QString& typed);
+
 // A setting as it may be shown: control characters as \xNN escapes, so a message stays one readable line.
 QString Printable(const QString& text);
 

@@ -73,16 +73,6 @@ SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSetting
 
 SettingsDialog::~SettingsDialog() = default;
 
-QString SettingsDialog::HostSetting(const QString& typed)
-{
-    QString host = typed.trimmed();
-    if (host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-        host.remove(0, int(std::strlen("http://")));
-    if (host.endsWith(u'/') && host.count(u'/') == 1)
-        host.chop(1);
-    return host;
-}
-
 QString SettingsDialog::HostProblem(const QString& apiHost)
 {
     if (apiHost.isEmpty() || search::IsToolHost(apiHost))
@@ -104,7 +94,7 @@ QString SettingsDialog::HostProblem(const QString& apiHost)
 
 void SettingsDialog::checkHost()
 {
-    const QString problem = HostProblem(HostSetting(m_ui->m_apiHost->text()));
+    const QString problem = HostProblem(search::HostSetting(m_ui->m_apiHost->text()));
     m_ui->m_hostProblem->setText(problem);
     m_ui->m_hostProblem->setVisible(!problem.isEmpty());
     m_ui->m_buttons->button(QDialogButtonBox::Save)->setEnabled(problem.isEmpty());
@@ -128,7 +118,7 @@ void SettingsDialog::accept()
 // stays live.
 void SettingsDialog::save(bool keyToFile)
 {
-    const SettingsChoice choice{m_ui->m_appKey->text().trimmed().toUtf8(), HostSetting(m_ui->m_apiHost->text()),
+    const SettingsChoice choice{m_ui->m_appKey->text().trimmed().toUtf8(), search::HostSetting(m_ui->m_apiHost->text()),
                                 keyToFile};
     const bool toStore = m_storeAnswers && !keyToFile && !choice.appKey.isEmpty();
     setSaving(true, toStore ? QStringLiteral("正在等待桌面密钥库……") : QStringLiteral("正在保存……"));

@@ -41,8 +41,6 @@ public:
 
     void accept() override;
 
-    // The host as the setting keeps it: an address pasted with "http://" and a "/" after host[:port] loses them.
-    static QString HostSetting(const QString& typed);
     // The reason a host is refused, in the window's language; empty for a good one.
     static QString HostProblem(const QString& apiHost);
 

@@ -169,27 +169,32 @@ void TestCli::parsesOptions_data()
     QTest::addColumn<int>("highest");
     QTest::addColumn<bool>("mallOnly");
     QTest::addColumn<qint64>("maxTimeMs"); // 0: none
+    QTest::addColumn<QString>("host");
     using cli::Action;
     const QStringList everything{QString()};
     QTest::newRow("nothing: one search of every category")
-        << QStringList() << Action::Search << everything << 4 << 19 << false << qint64(0);
+        << QStringList() << Action::Search << everything << 4 << 19 << false << qint64(0) << QString();
     QTest::newRow("keywords in order, levels by name, exchanged")
         << QStringList{QStringLiteral("-k"),        QStringLiteral("b"),        QStringLiteral("--keyword"),
                        QStringLiteral("a"),         QStringLiteral("--lowest"), QStringLiteral("2crown"),
                        QStringLiteral("--highest"), QStringLiteral("1heart"),   QStringLiteral("-m")}
-        << Action::Search << QStringList{QStringLiteral("b"), QStringLiteral("a")} << 0 << 11 << true << qint64(0);
+        << Action::Search << QStringList{QStringLiteral("b"), QStringLiteral("a")} << 0 << 11 << true << qint64(0)
+        << QString();
     QTest::newRow("levels by index, a time in all")
         << QStringList{QStringLiteral("--lowest"), QStringLiteral("0"),          QStringLiteral("--highest"),
                        QStringLiteral("0"),        QStringLiteral("--max-time"), QStringLiteral("0.25")}
-        << Action::Search << everything << 0 << 0 << false << qint64(250);
+        << Action::Search << everything << 0 << 0 << false << qint64(250) << QString();
+    QTest::newRow("the host as the stand-in prints it")
+        << QStringList{QStringLiteral("--host"), QStringLiteral("http://127.0.0.1:40123/")} << Action::Search
+        << everything << 4 << 19 << false << qint64(0) << QStringLiteral("127.0.0.1:40123");
     QTest::newRow("query texts with search options")
         << QStringList{QStringLiteral("--print-query"), QStringLiteral("-m")} << Action::PrintQueries << everything << 4
-        << 19 << true << qint64(0);
+        << 19 << true << qint64(0) << QString();
     QTest::newRow("the settings") << QStringList{QStringLiteral("--settings")} << Action::ShowSettings << everything
-                                  << 4 << 19 << false << qint64(0);
+                                  << 4 << 19 << false << qint64(0) << QString();
     QTest::newRow("help before anything else")
         << QStringList{QStringLiteral("--settings"), QStringLiteral("--set-key"), QStringLiteral("--help")}
-        << Action::PrintHelp << everything << 4 << 19 << false << qint64(0);
+        << Action::PrintHelp << everything << 4 << 19 << false << qint64(0) << QString();
 }
 
 void TestCli::parsesOptions()
@@ -201,11 +206,13 @@ void TestCli::parsesOptions()
     QFETCH(int, highest);
     QFETCH(bool, mallOnly);
     QFETCH(qint64, maxTimeMs);
+    QFETCH(QString, host);
     const cli::Options options = cli::ParseOptions(QStringList{QStringLiteral("quendrix-search")} + arguments);
     QCOMPARE(options.action, action);
     QCOMPARE(options.keywords, keywords);
     QCOMPARE(options.lowest, lowest);
     QCOMPARE(options.highest, highest);
+    QCOMPARE(options.host, host);
     QCOMPARE(options.mallOnly, mallOnly);
     QCOMPARE(options.maxTime.value_or(std::chrono::milliseconds(0)).count(), maxTimeMs);
 }
