@@ -50,7 +50,8 @@ std::optional<QJsonObject> OutcomeStatus(const search::SearchOutcome& outcome, c
     QJsonObject status = kind(QStringLiteral("app-key"));
     QString blamedSetting = QStringLiteral("AppKey");
     if (const auto& failure = outcome.failure) {
-        const bool http = failure->cause == search::FailureCause::HttpStatus;
+        const bool http =
+            failure->cause == search::FailureCause::HttpStatus || failure->cause == search::FailureCause::Redirected;
         status = kind(search::PageWord(failure->cause));
         status.insert(QStringLiteral("detail"), http ? QStringLiteral("HTTP %1").arg(failure->status) : failure->host);
         status.insert(QStringLiteral("host"), failure->host);

@@ -31,6 +31,8 @@ constexpr std::array Causes{
     CauseWords{FailureCause::ClosedInAnswer, "closed-in-answer",
                "{host} closed the connection in the middle of its answer"},
     CauseWords{FailureCause::HttpStatus, "http-status", "{host} answered HTTP {status}, without results"},
+    CauseWords{FailureCause::Redirected, "redirect",
+               "{host} answered HTTP {status} sending elsewhere, without results"},
     CauseWords{FailureCause::Unreadable, "unreadable", "the answer from {host} cannot be read"},
     CauseWords{FailureCause::NoPayload, "no-payload", "the answer from {host} holds no complete result"},
     CauseWords{FailureCause::NoShopList, "no-shop-list", "the answer from {host} holds no list of shops"},
@@ -94,6 +96,7 @@ std::optional<FailureCause> CauseOf(http::FetchError error)
     case http::FetchError::HeadTooLarge:
         return FailureCause::HeadTooLarge;
     case http::FetchError::Redirect:
+        return FailureCause::Redirected;
     case http::FetchError::Status:
         return FailureCause::HttpStatus;
     case http::FetchError::Cancelled:

@@ -18,7 +18,8 @@ enum class FailureCause {
     NoAnswer,       // no answer within the read timeout
     ClosedEarly,    // the connection closed before an answer
     ClosedInAnswer, // the connection closed inside the answer's body
-    HttpStatus,     // a status that gives no body, a redirect included
+    HttpStatus,     // a status that gives no body
+    Redirected,     // a redirect, or any status with a Location: the tool is not where it was looked for
     Unreadable,     // a status or header line the client cannot read
     NoPayload,      // an answer without a complete result text
     NoShopList,     // a later page's result text that is no list of shops

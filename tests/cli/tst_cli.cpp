@@ -415,6 +415,9 @@ void TestCli::saysWhySearchesFailed_data()
     QTest::newRow("HTTP 404 without a length, on a kept connection")
         << QByteArray("HTTP/1.1 404 Not Found\r\n\r\nnot here") << QStringList()
         << QStringLiteral("%1 answered HTTP 404, without results");
+    QTest::newRow("HTTP 200 sending elsewhere")
+        << QByteArray("HTTP/1.1 200 OK\r\nLocation: http://elsewhere.test/\r\nContent-Length: 0\r\n\r\n")
+        << QStringList() << QStringLiteral("%1 answered HTTP 200 sending elsewhere, without results");
     QTest::newRow("no payload") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n^|^abc") << QStringList()
                                 << QStringLiteral("the answer from %1 holds no complete result");
     QTest::newRow("silent for the read timeout")

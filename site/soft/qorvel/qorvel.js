@@ -748,6 +748,7 @@ const FailureSentences = {
     'closed': status => `搜索服务 ${status.detail} 在回答之前关闭了连接。`,
     'closed-in-answer': status => `搜索服务 ${status.detail} 在回答中途关闭了连接。`,
     'http-status': status => `搜索服务 ${status.host} 回答了 ${status.detail}，没有给出结果。`,
+    'redirect': status => `搜索服务 ${status.host} 回答了 ${status.detail}，要求转到别处，没有给出结果。`,
     'unreadable': status => `无法读取搜索服务 ${status.detail} 的回答。`,
     'no-payload': status => `搜索服务 ${status.detail} 的回答中没有完整的搜索结果。`,
     'no-shop-list': status => `搜索服务 ${status.detail} 的回答中没有店铺列表。`,
