@@ -2,22 +2,31 @@
 
 #include "KeyCommands.h"
 #include "OutputLine.h"
+#include "WholeLine.h"
 #include "search/QueryText.h"
 #include "search/ShopPages.h"
 #include "search/ShopSearch.h"
 #include "settings/SettingsFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace cli {
 namespace {
 
-void printLine(QByteArray text, std::FILE* out)
+// One line of output, whole; false where it could not be written.
+bool printLine(QByteArrayList pieces, std::FILE* out)
 {
-    KeepOnOneLine(text);
-    std::fwrite(text.constData(), 1, std::size_t(text.size()), out);
-    std::fputc('\n', out);
+    for (QByteArray& piece : pieces)
+        KeepOnOneLine(piece);
+    return WriteWholeLine(out, pieces);
+}
+
+void tellWriteFailure(std::FILE* err)
+{
+    std::fprintf(err, "quendrix-search: cannot write the output: %s\n", std::strerror(errno));
 }
 
 // One line about search `number` (from 1) for `keyword`.
@@ -54,7 +63,7 @@ search::ShopQuery queryFor(const Options& options, const QString& keyword)
 // What one search (of one page or several) came to.
 struct Searched
 {
-    QByteArray text; // the one answer to print
+    QByteArrayList text; // the one answer to print, in pieces
     bool failed = false;
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
 };
@@ -110,7 +119,7 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
                      const std::function<void(const QString&)>& say)
 {
     const search::SearchOutcome first = searchPage(shops, options, query, say);
-    Searched searched{first.text, first.failure.has_value(), first.keyTrouble};
+    Searched searched{{first.text}, first.failure.has_value(), first.keyTrouble};
     if (first.failure || options.pages == 1)
         return searched;
     search::ShopPages pages(first.text);
@@ -129,7 +138,7 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
     }
     if (options.verbose && !searched.failed && pages.isList())
         say(whyPagingStopped(pages, options.pages));
-    searched.text = pages.nextPage() > 2 ? pages.combined() : pages.firstAnswer(first.text);
+    searched.text = pages.nextPage() > 2 ? pages.combinedPieces() : QByteArrayList{pages.firstAnswer(first.text)};
     return searched;
 }
 
@@ -137,6 +146,10 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
 
 int RunSearches(const Options& options, const settings::AppSettings& settings, std::FILE* out, std::FILE* err)
 {
+    if (!CanWrite(out)) {
+        tellWriteFailure(err);
+        return OutputError;
+    }
     search::ShopSearch shops(settings.search);
     bool failed = false;
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
@@ -144,7 +157,10 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
         const QString& keyword = options.keywords.at(i);
         const auto say = [&](const QString& what) { tell(err, i + 1, keyword, what); };
         const Searched searched = searchPages(shops, options, queryFor(options, keyword), say);
-        printLine(searched.text, out);
+        if (!printLine(searched.text, out)) {
+            tellWriteFailure(err);
+            return OutputError;
+        }
         failed = failed || searched.failed;
         keyTrouble = std::max(keyTrouble, searched.keyTrouble);
     }
@@ -153,13 +169,18 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
     return failed ? SearchFailed : 0;
 }
 
-void PrintQueries(const Options& options, std::FILE* out)
+int PrintQueries(const Options& options, std::FILE* out, std::FILE* err)
 {
     for (const QString& keyword : options.keywords) {
         search::ShopQuery query = queryFor(options, keyword);
-        for (query.page = 1; query.page <= options.pages; ++query.page)
-            printLine(search::ComposeQueryText(query), out);
+        for (query.page = 1; query.page <= options.pages; ++query.page) {
+            if (!printLine({search::ComposeQueryText(query)}, out)) {
+                tellWriteFailure(err);
+                return OutputError;
+            }
+        }
     }
+    return 0;
 }
 
 void PrintSettings(const settings::AppSettings& settings, std::FILE* out)

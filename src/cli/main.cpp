@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -39,8 +41,7 @@ int act(const cli::Options& options)
         std::fputs(qPrintable(options.text), stdout);
         return 0;
     case Action::PrintQueries:
-        cli::PrintQueries(options, stdout);
-        return 0;
+        return cli::PrintQueries(options, stdout, stderr);
     case Action::SetKey: {
         settings::AppSettings settings = settings::LoadSettings();
         return SetKeyFromInput(settings);
@@ -73,7 +74,10 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));
     try {
         const int exitCode = act(cli::ParseOptions(QCoreApplication::arguments()));
-        return std::fflush(stdout) == 0 ? exitCode : cli::OutputError;
+        if (std::fflush(stdout) == 0)
+            return exitCode;
+        std::fprintf(stderr, "quendrix-search: cannot write the output: %s\n", std::strerror(errno));
+        return cli::OutputError;
     } catch (const cli::UsageFailure& failure) {
         std::fprintf(stderr, "quendrix-search: %s\n", failure.what());
         return cli::UsageError;

@@ -179,21 +179,19 @@ void ShopPages::endAfter(const PageTaken& page)
     m_end = page.total == listed() ? PagesEnd::Complete : PagesEnd::CountDiffers;
 }
 
-QByteArray ShopPages::answerWith(const QList<QByteArray>& shops) const
+QByteArrayList ShopPages::piecesWith(const QList<QByteArray>& shops) const
 {
-    qsizetype size = m_head.size() + m_tail.size() + shops.size();
-    for (const QByteArray& shop : shops)
-        size += shop.size();
-    QByteArray answer;
-    answer.reserve(size);
-    answer += m_head;
+    static const QByteArray comma(",");
+    QByteArrayList pieces;
+    pieces.reserve(2 * shops.size() + 2);
+    pieces.append(m_head);
     for (qsizetype i = 0; i < shops.size(); ++i) {
         if (i > 0)
-            answer += ',';
-        answer += shops.at(i);
+            pieces.append(comma);
+        pieces.append(shops.at(i));
     }
-    answer += m_tail;
-    return answer;
+    pieces.append(m_tail);
+    return pieces;
 }
 
 SearchFailure NoListFailure(const QByteArray& text, const QString& toolHost)

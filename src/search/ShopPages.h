@@ -68,10 +68,13 @@ public:
     void keep(const PageTaken& page);
     // Every shop listed, in order, as one answer of the first page's shape, total_results as the first page said.
     QByteArray combined() const { return answerWith(m_shops); }
+    // The same answer in the pieces it is made of, for a writer: no copy of the shops beside the list.
+    QByteArrayList combinedPieces() const { return piecesWith(m_shops); }
     // These shops as one answer of the first page's shape: its text around its list, the shops as they were written.
-    QByteArray answerWith(const QList<QByteArray>& shops) const;
+    QByteArray answerWith(const QList<QByteArray>& shops) const { return piecesWith(shops).join(); }
 
 private:
+    QByteArrayList piecesWith(const QList<QByteArray>& shops) const;
     PageTaken readShops(const QJsonArray& shops, const QList<QByteArray>& written) const;
     void add(const PageTaken& page);
     void endAfter(const PageTaken& page);

@@ -99,8 +99,9 @@ private slots:
     void standinLogsNoControlCharacters();
     void endsEachSearchWithinMaxTime();
     void printsEachResultOnOneLine();
-    void failsWhenHelpCannotBeWritten_data();
-    void failsWhenHelpCannotBeWritten();
+    void failsWhenOutputCannotBeWritten_data();
+    void failsWhenOutputCannotBeWritten();
+    void writesEachLineWhole();
     void setKeyGivesTheTerminalBack_data();
     void setKeyGivesTheTerminalBack();
     void escapesWhatTheServerSentWhenVerbose();
@@ -113,6 +114,7 @@ private slots:
 private:
     Run search(const QStringList& arguments);
     Run run(const QString& program, const QStringList& arguments);
+    QProcessEnvironment environment() const;
 
     QTemporaryDir m_config;
     QProcess m_standin;
@@ -146,14 +148,19 @@ Run TestCli::search(const QStringList& arguments)
     return run(QStringLiteral(SEARCH_PROGRAM), arguments);
 }
 
-Run TestCli::run(const QString& program, const QStringList& arguments)
+QProcessEnvironment TestCli::environment() const
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
     // No desktop secret store: the key comes from the settings file (tst_appkey has the store).
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+Run TestCli::run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
     process.start(program, arguments);
     if (!process.waitForFinished(60000))
         return {};
@@ -561,21 +568,62 @@ void TestCli::printsEachResultOnOneLine()
              QStringLiteral("x\x1b]2;owned\x07"));
 }
 
-void TestCli::failsWhenHelpCannotBeWritten_data()
+void TestCli::failsWhenOutputCannotBeWritten_data()
 {
-    QTest::addColumn<QString>("option");
-    QTest::newRow("help") << QStringLiteral("--help");
-    QTest::newRow("version") << QStringLiteral("--version");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("closed"); // standard output closed, else a full disk
+    const QStringList twoSearches{QStringLiteral("-k"), QStringLiteral("a"), QStringLiteral("-k"), QStringLiteral("b")};
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << false;
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << false;
+    QTest::newRow("query texts") << QStringList{QStringLiteral("--print-query")} << false;
+    QTest::newRow("searches: stop at the first line") << twoSearches << false;
+    QTest::newRow("searches: none with the output closed") << twoSearches << true;
 }
 
-void TestCli::failsWhenHelpCannotBeWritten()
+// The first output that cannot be written ends the program, with one line that says why.
+void TestCli::failsWhenOutputCannotBeWritten()
 {
-    QFETCH(QString, option);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, closed);
     QProcess process;
-    process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    process.start(QStringLiteral(SEARCH_PROGRAM), {option});
+    process.setProcessEnvironment(environment());
+    if (closed) {
+        process.start(QStringLiteral("/bin/sh"),
+                      QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" >&-"),
+                                  QStringLiteral(SEARCH_PROGRAM)} +
+                          arguments);
+    } else {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(SEARCH_PROGRAM), arguments);
+    }
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.startsWith("quendrix-search: cannot write the output: ") && err.count('\n') == 1, err.constData());
+}
+
+// A program ended while it searches leaves every line it wrote whole, however long.
+void TestCli::writesEachLineWhole()
+{
+    const QByteArray text = QByteArray(1024 * 1024, 'x');
+    const QByteArray answer = "^|^" + text + "^|^";
+    ScriptedServer server(
+        {{"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" + answer},
+         {QByteArray(), ScriptedServer::Reply::Then::Stall}});
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("out"));
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setStandardOutputFile(output);
+    process.start(QStringLiteral(SEARCH_PROGRAM),
+                  {QStringLiteral("--host"), QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("-k"),
+                   QStringLiteral("a"), QStringLiteral("-k"), QStringLiteral("b")});
+    QVERIFY(server.waitForRequests(2, std::chrono::seconds(20)));
+    process.terminate();
+    QVERIFY(process.waitForFinished(20000));
+    QFile written(output);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == text + '\n');
 }
 
 void TestCli::setKeyGivesTheTerminalBack_data()
