@@ -105,6 +105,7 @@ private slots:
     void setKeyGivesTheTerminalBack_data();
     void setKeyGivesTheTerminalBack();
     void escapesWhatTheServerSentWhenVerbose();
+    void refusesAHostOthersCanChange_data();
     void refusesAHostOthersCanChange();
     void refusesASettingReadAsAList_data();
     void refusesASettingReadAsAList();
@@ -810,22 +811,48 @@ void TestCli::standinLogsNoControlCharacters()
     QCOMPARE(line, QByteArray("GET q=\\u202ex\\u009b31m 200\n"));
 }
 
+void TestCli::refusesAHostOthersCanChange_data()
+{
+    QTest::addColumn<bool>("throughALink"); // else the file itself is writable by its group
+    QTest::newRow("the file writable by its group") << false;
+    QTest::newRow("a link in a folder others can write") << true;
+}
+
+// Whoever can change the file, or where it is read from, chooses where the key goes.
 void TestCli::refusesAHostOthersCanChange()
 {
-    // The settings file, writable by its group: whoever is in it chooses where the key goes.
+    QFETCH(bool, throughALink);
     const QString file = m_config.filePath(QStringLiteral("quendrix/quendrix.conf"));
+    const QString real = m_config.filePath(QStringLiteral("quendrix/real.conf"));
+    const QString shared = m_config.filePath(QStringLiteral("shared"));
+    const QString link = shared + QStringLiteral("/quendrix.conf");
     const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    QVERIFY(QFile::setPermissions(file, ownerOnly | QFile::WriteGroup));
+    if (throughALink) {
+        // quendrix.conf -> shared/quendrix.conf -> real.conf: the second link can be pointed elsewhere by anyone.
+        QVERIFY(QDir().mkdir(shared));
+        QVERIFY(QFile::setPermissions(shared, QFile::Permissions(0x7777)));
+        QVERIFY(QFile::rename(file, real));
+        QVERIFY(QFile::link(QStringLiteral("../quendrix/real.conf"), link));
+        QVERIFY(QFile::link(QStringLiteral("../shared/quendrix.conf"), file));
+    } else {
+        QVERIFY(QFile::setPermissions(file, ownerOnly | QFile::WriteGroup));
+    }
     const Run refused = search({QStringLiteral("-k"), QStringLiteral("a")});
     const Run shown = search({QStringLiteral("--settings")});
     const Run overridden = search({QStringLiteral("--host"), m_standinHost});
-    QVERIFY(QFile::setPermissions(file, ownerOnly));
+    if (throughALink) {
+        QVERIFY(QFile::remove(file) && QFile::remove(link) && QDir().rmdir(shared));
+        QVERIFY(QFile::rename(real, file));
+    } else {
+        QVERIFY(QFile::setPermissions(file, ownerOnly));
+    }
+    const QString changeable = throughALink ? link : file;
     QCOMPARE(refused.exitCode, 3);
     QCOMPARE(QString::fromUtf8(refused.err),
              QStringLiteral("quendrix-search: search 1 (\"a\"): the key is not sent to the ApiHost setting: other "
                             "accounts can change %1\n")
-                 .arg(file));
-    QVERIFY2(shown.out.contains(" (not sent the key: other accounts can change " + file.toUtf8() + ")\n"),
+                 .arg(changeable));
+    QVERIFY2(shown.out.contains(" (not sent the key: other accounts can change " + changeable.toUtf8() + ")\n"),
              shown.out.constData());
     QCOMPARE(overridden.exitCode, 0);
 }
