@@ -313,6 +313,9 @@ std::optional<QString> TForm1::keepKey(const window::SettingsChoice& choice,
     QString notice;
     if (!choice.appKey.isEmpty()) {
         const settings::SavedKey saved = settings::SaveKeyAfterStore(m_settings, choice.appKey, stored);
+        if (saved.place == settings::KeyPlace::Nowhere && !saved.changeable.isEmpty())
+            return QStringLiteral("未能保存应用密钥：没有可用的密钥库，而其他用户能够修改 %1，密钥不会写入其中。")
+                .arg(saved.changeable);
         if (saved.place == settings::KeyPlace::Nowhere)
             return QStringLiteral("未能保存应用密钥：没有可用的密钥库，也无法写入设置文件 %1。")
                 .arg(settings::UserSettingsFile());

@@ -27,7 +27,7 @@ void tell(const QString& line)
 // The terminal as it was and as it is while the key is typed; the signal handler below needs them at hand.
 termios g_saved{};
 termios g_quiet{};
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGTSTP};
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 
 void handleEndingSignals(void (*handler)(int))
 {
@@ -165,8 +165,11 @@ int SetKeyFromInput(settings::AppSettings& settings)
     case settings::KeyPlace::Nowhere:
         break;
     }
-    tell(QStringLiteral("the key could not be stored: %1, and %2 cannot be written")
-             .arg(noStore(settings), settings::UserSettingsFile()));
+    tell(saved.changeable.isEmpty()
+             ? QStringLiteral("the key could not be stored: %1, and %2 cannot be written")
+                   .arg(noStore(settings), settings::UserSettingsFile())
+             : QStringLiteral("the key could not be stored: %1, and other accounts can change %2")
+                   .arg(noStore(settings), saved.changeable));
     return KeyNotStored;
 }
 

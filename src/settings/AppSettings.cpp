@@ -1,7 +1,10 @@
 #include "AppSettings.h"
 
+#include "settings/FileTrust.h"
 #include "settings/SecretStore.h"
 #include "settings/SettingsFile.h"
+
+#include <QFileInfo>
 
 namespace settings {
 namespace {
@@ -57,6 +60,16 @@ AppSettings settingsFrom(const StoreAnswer& stored)
     return loaded;
 }
 
+// Where the key is not to be written: the user's file, or the nearest of its folders that exists, where another
+// account could change it (and so read what is written there, or put it elsewhere).
+QString keyFileChangeable()
+{
+    QString at = UserSettingsFile();
+    while (!QFileInfo::exists(at) && QFileInfo(at).path() != at)
+        at = QFileInfo(at).path();
+    return ChangeableByOthers(at, QFileInfo(at).path());
+}
+
 } // namespace
 
 bool AppSettings::keyFileOpen() const
@@ -82,7 +95,10 @@ SavedKey SaveKey(AppSettings& settings, const QByteArray& key)
 SavedKey SaveKeyAfterStore(AppSettings& settings, const QByteArray& key, const std::optional<StoreAnswer>& stored)
 {
     SavedKey saved = stored ? keptInStore(settings, *stored) : SavedKey{};
-    if (saved.place == KeyPlace::Nowhere && WriteUserSettings({SettingChange{AppKeyName, QString::fromUtf8(key)}}))
+    if (saved.place == KeyPlace::Nowhere)
+        saved.changeable = keyFileChangeable();
+    if (saved.place == KeyPlace::Nowhere && saved.changeable.isEmpty() &&
+        WriteUserSettings({SettingChange{AppKeyName, QString::fromUtf8(key)}}))
         saved = {KeyPlace::File, UserSettingsFile()};
     if (saved.place != KeyPlace::Nowhere) {
         settings.search.appKey = key;

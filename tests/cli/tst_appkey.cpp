@@ -51,6 +51,7 @@ private slots:
     void keepsTheKey_data();
     void keepsTheKey();
     void refusesAnEmptyKey();
+    void saysWhenTheKeyCannotBeStored_data();
     void saysWhenTheKeyCannotBeStored();
     void loadsOnlyAPluginNobodyElseCanChange_data();
     void loadsOnlyAPluginNobodyElseCanChange();
@@ -162,18 +163,36 @@ void TestAppKey::refusesAnEmptyKey()
     QCOMPARE(storedKey(), QByteArray());
 }
 
+void TestAppKey::saysWhenTheKeyCannotBeStored_data()
+{
+    QTest::addColumn<bool>("othersCanChange"); // else the folder cannot be made
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a settings folder that cannot be made") << false << QStringLiteral(", and %1 cannot be written");
+    QTest::newRow("a folder other accounts can change") << true << QStringLiteral(", and other accounts can change %1");
+}
+
 void TestAppKey::saysWhenTheKeyCannotBeStored()
 {
-    // No store, and a settings folder that cannot be made (its parent is a file), not even by root.
+    QFETCH(bool, othersCanChange);
+    QFETCH(QString, why);
+    // No store, and a settings folder that cannot be made (its parent is a file, not even by root), or whose nearest
+    // folder others may write to: whatever is written there, they could read or put elsewhere.
     m_bus = false;
     m_config.emplace();
-    QFile blocker(m_config->filePath(QStringLiteral("quendrix")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    if (othersCanChange) {
+        QVERIFY(QFile::setPermissions(m_config->path(), QFile::Permissions(0x7777)));
+    } else {
+        QFile blocker(m_config->filePath(QStringLiteral("quendrix")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+    }
     const Run run = search({QStringLiteral("--set-key")}, Key);
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.startsWith("quendrix-search: the key could not be stored: no secret store answered"),
              run.err.constData());
+    const QString file = m_config->filePath(QStringLiteral("quendrix/quendrix.conf"));
+    QVERIFY2(run.err.contains(why.arg(othersCanChange ? m_config->path() : file).toUtf8() + '\n'), run.err.constData());
+    QVERIFY(!QFileInfo::exists(file));
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY(!run.err.contains(Key));
 }

@@ -632,6 +632,8 @@ void TestCli::setKeyGivesTheTerminalBack_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("Ctrl+C") << SIGINT;
     QTest::newRow("a kill") << SIGTERM;
+    QTest::newRow("the terminal hung up") << SIGHUP;
+    QTest::newRow("Ctrl+\\") << SIGQUIT;
 }
 
 void TestCli::setKeyGivesTheTerminalBack()
