@@ -31,6 +31,8 @@ void AskSaveCsvPath(QWidget* parent, const QString& suggestedPath, PathAnswer an
     auto* dialog =
         new QFileDialog(parent, QStringLiteral("导出 CSV"), suggestedPath, QStringLiteral("CSV 文件 (*.csv)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the suffix to a bare name itself, so it asks before it replaces the file of that name.
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
         answer(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());

@@ -1,10 +1,18 @@
 #include "window/BadgeList.h"
+#include "window/FileDialogs.h"
 #include "window/ListExport.h"
 #include "window/WindowPlacement.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // What the window reckons and draws without a window: where it stands, its badges, the names it suggests.
 class TestWindowParts : public QObject
@@ -16,7 +24,36 @@ private slots:
     void drawsBadgesSharpAtAnyScale();
     void suggestsAFileNameThatFits_data();
     void suggestsAFileNameThatFits();
+    void asksBeforeReplacingAFileNamedWithoutItsSuffix();
 };
+
+// "list" typed where list.csv exists: the dialog asks before it replaces list.csv, as it does for the whole name.
+void TestWindowParts::asksBeforeReplacingAFileNamedWithoutItsSuffix()
+{
+    QTemporaryDir folder;
+    QFile existing(folder.filePath(QStringLiteral("list.csv")));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QWidget parent;
+    QString chosen = QStringLiteral("(no answer)");
+    window::AskSaveCsvPath(&parent, folder.filePath(QStringLiteral("other.csv")),
+                           [&](const QString& path) { chosen = path; });
+    auto* dialog = parent.findChild<QFileDialog*>();
+    QVERIFY(dialog);
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                asked = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+        }
+    });
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("list"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    QVERIFY2(asked.contains(QLatin1String("list.csv")), qPrintable(asked));
+    QCOMPARE(chosen, QStringLiteral("(no answer)"));
+}
 
 void TestWindowParts::centresOnTheScreen_data()
 {
