@@ -293,17 +293,27 @@ void TForm1::saveSettings(const window::SettingsChoice& choice, const std::funct
         done(QStringLiteral("未能保存：无法写入设置文件 %1。").arg(settings::UserSettingsFile()));
         return;
     }
+    const quint64 keyChoice = choice.appKey.isEmpty() ? m_keyChoice : ++m_keyChoice;
     if (choice.appKey.isEmpty() || choice.keyToFile || !m_settings.storeAnswers) {
         done(keepKey(choice, std::nullopt, hostChanged));
         return;
     }
-    settings::StoreKeyLater(choice.appKey,
-                            [form = QPointer(this), choice, hostChanged, done](settings::StoreAnswer stored) {
-                                // The key may have gone to the file meanwhile, at the person's word: the store's late
-                                // answer is kept too.
-                                if (form)
-                                    done(form->keepKey(choice, stored, hostChanged));
-                            });
+    settings::StoreKeyLater(choice.appKey, [form = QPointer(this), choice, hostChanged, done,
+                                            keyChoice](const settings::StoreAnswer& stored) {
+        if (form)
+            form->storeAnswered(keyChoice, choice, stored, hostChanged, done);
+    });
+}
+
+// The last choice of where the key goes wins: the store's late answer to an earlier one changes nothing, and a key
+// it took after all goes again, as the person chose the file since.
+void TForm1::storeAnswered(quint64 keyChoice, const window::SettingsChoice& choice, const settings::StoreAnswer& stored,
+                           bool hostChanged, const std::function<void(std::optional<QString>)>& done)
+{
+    if (keyChoice == m_keyChoice)
+        done(keepKey(choice, stored, hostChanged));
+    else if (stored.kind == settings::StoreAnswer::Kind::Done && m_settings.keyPlace == settings::KeyPlace::File)
+        settings::ForgetStoredKeyLater([](const settings::StoreAnswer&) {});
 }
 
 // Keeps the key where it now lives (the store's answer, or the file) and uses the settings from here on.

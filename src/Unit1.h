@@ -69,6 +69,8 @@ private:
     void fillCreditSelectors();
     void addSettingsToTheMenu();
     void saveSettings(const window::SettingsChoice& choice, const std::function<void(std::optional<QString>)>& done);
+    void storeAnswered(quint64 keyChoice, const window::SettingsChoice& choice, const settings::StoreAnswer& stored,
+                       bool hostChanged, const std::function<void(std::optional<QString>)>& done);
     std::optional<QString> keepKey(const window::SettingsChoice& choice,
                                    const std::optional<settings::StoreAnswer>& stored, bool hostChanged);
     void warnAboutAnOpenKeyFile();
@@ -86,5 +88,6 @@ private:
     run::SearchSession m_session;
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
     bridge::ResultsView* m_results = nullptr;
+    quint64 m_keyChoice = 0;      // the newest choice of where the key goes; the store's answers to older ones are late
     bool m_keyFileWarned = false; // the page has said once that the key's file is open to other accounts
 };

@@ -139,6 +139,12 @@ void StoreKeyLater(const QByteArray& key, std::function<void(StoreAnswer)> answe
              [&](StoreBackend& store, auto answer) { store.storeLater(key, limit, std::move(answer)); });
 }
 
+void ForgetStoredKeyLater(std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit)
+{
+    askLater(std::move(answered), limit,
+             [&](StoreBackend& store, auto answer) { store.forgetLater(limit, std::move(answer)); });
+}
+
 void UseStoreBackend(StoreBackend* backend)
 {
     testBackend() = backend;

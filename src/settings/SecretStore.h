@@ -39,11 +39,12 @@ struct StoreAnswer
 StoreAnswer ReadStoredKey(std::chrono::milliseconds limit = StoreReadLimit);
 StoreAnswer StoreKey(const QByteArray& key, std::chrono::milliseconds limit = StoreWriteLimit);
 StoreAnswer ForgetStoredKey(std::chrono::milliseconds limit = StoreWriteLimit);
-// As ReadStoredKey and StoreKey, without waiting: `answered` comes once, from the main thread's event loop, at the
-// latest at `limit` whatever the store does.
+// As ReadStoredKey, StoreKey and ForgetStoredKey, without waiting: `answered` comes once, from the main thread's event
+// loop, at the latest at `limit` whatever the store does.
 void ReadStoredKeyLater(std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit = StoreReadLimit);
 void StoreKeyLater(const QByteArray& key, std::function<void(StoreAnswer)> answered,
                    std::chrono::milliseconds limit = StoreWriteLimit);
+void ForgetStoredKeyLater(std::function<void(StoreAnswer)> answered, std::chrono::milliseconds limit = StoreWriteLimit);
 
 // A test puts a store of its own in place of the plugin; nullptr puts the plugin back.
 void UseStoreBackend(StoreBackend* backend);

@@ -18,14 +18,15 @@ public:
     virtual StoreAnswer read(std::chrono::milliseconds limit) = 0;
     virtual StoreAnswer store(const QByteArray& key, std::chrono::milliseconds limit) = 0;
     virtual StoreAnswer forget(std::chrono::milliseconds limit) = 0;
-    // Start reading or storing the key and return at once; `answered` comes once, from the event loop, at the
-    // latest at `limit`.
+    // Start reading, storing or removing the key and return at once; `answered` comes once, from the event loop, at
+    // the latest at `limit`.
     virtual void readLater(std::chrono::milliseconds limit, std::function<void(StoreAnswer)> answered) = 0;
     virtual void storeLater(const QByteArray& key, std::chrono::milliseconds limit,
                             std::function<void(StoreAnswer)> answered) = 0;
+    virtual void forgetLater(std::chrono::milliseconds limit, std::function<void(StoreAnswer)> answered) = 0;
 };
 
 } // namespace settings
 
-#define QUENDRIX_STORE_BACKEND_IID "org.quendrix.Quendrix.StoreBackend/3"
+#define QUENDRIX_STORE_BACKEND_IID "org.quendrix.Quendrix.StoreBackend/4"
 Q_DECLARE_INTERFACE(settings::StoreBackend, QUENDRIX_STORE_BACKEND_IID)

@@ -14,6 +14,7 @@ public:
     using Answer = std::function<void(settings::StoreAnswer)>;
     QList<Answer> waiting;
     QList<QByteArray> keysStored;
+    int forgets = 0;
 
     settings::StoreAnswer read(std::chrono::milliseconds) override { return absent(); }
     settings::StoreAnswer store(const QByteArray&, std::chrono::milliseconds) override { return absent(); }
@@ -22,6 +23,11 @@ public:
     void storeLater(const QByteArray& key, std::chrono::milliseconds, Answer answered) override
     {
         keysStored.append(key);
+        waiting.append(std::move(answered));
+    }
+    void forgetLater(std::chrono::milliseconds, Answer answered) override
+    {
+        ++forgets;
         waiting.append(std::move(answered));
     }
 

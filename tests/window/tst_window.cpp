@@ -160,6 +160,7 @@ private slots:
     void settingsDialogChecksWhatIsTyped();
     void settingsDialogWaitsForTheStoreLive();
     void savesTheKeyWhileASearchRuns();
+    void keepsTheKeyWhereItWasLastSent();
     void startsWhileTheStoreIsSilent();
     void savesTheKeyFromTheSettingsDialog_data();
     void savesTheKeyFromTheSettingsDialog();
@@ -984,6 +985,41 @@ void TestWindow::savesTheKeyWhileASearchRuns()
 
     store.waiting.takeFirst()({settings::StoreAnswer::Kind::Done, {}, {}});
     QTRY_VERIFY(!form->findChild<window::SettingsDialog*>());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+// The file chosen while the store was waited for: the store's late answer takes the key out of neither the file
+// nor the window, and a key the store took after all is removed from it again.
+void TestWindow::keepsTheKeyWhereItWasLastSent()
+{
+    FakeStore store;
+    settings::UseStoreBackend(&store);
+    const auto plugin = qScopeGuard([] { settings::UseStoreBackend(nullptr); });
+    const QVariant fileKey = QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("AppKey"));
+    const auto putTheKeyBack = qScopeGuard(
+        [&] { QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("AppKey"), fileKey); });
+    settings::AppSettings loaded = settingsFor(*m_server);
+    loaded.storeAnswers = true;
+    TForm1* form = testPageOn(*m_server);
+    QVERIFY(form);
+    form->useSettings(loaded);
+    form->openSettings();
+    window::SettingsDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = form->findChild<window::SettingsDialog*>()) && dialog->isVisible());
+    auto* keyField = dialog->findChild<QLineEdit*>(QStringLiteral("m_appKey"));
+    QTest::keyClicks(keyField, QStringLiteral("%E6%96%B0"));
+    QTest::keyClick(keyField, Qt::Key_Return);
+    QTRY_COMPARE(store.waiting.size(), 1);
+    for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+        if (button->text() == QStringLiteral("改存到设置文件"))
+            button->click();
+    }
+    QTRY_VERIFY(!form->findChild<window::SettingsDialog*>());
+
+    store.waiting.takeFirst()({settings::StoreAnswer::Kind::Done, {}, {}});
+    QTRY_COMPARE(store.forgets, 1);
+    QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("AppKey")).toString(),
+             QStringLiteral("%E6%96%B0"));
     QVERIFY(m_boxes.isEmpty());
 }
 

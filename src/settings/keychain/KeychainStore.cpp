@@ -97,4 +97,9 @@ StoreAnswer KeychainStore::forget(std::chrono::milliseconds limit)
     return await(new QKeychain::DeletePasswordJob(StoreService), limit);
 }
 
+void KeychainStore::forgetLater(std::chrono::milliseconds limit, std::function<void(StoreAnswer)> answered)
+{
+    start(new QKeychain::DeletePasswordJob(StoreService), limit, std::move(answered));
+}
+
 } // namespace settings

@@ -20,6 +20,7 @@ public:
     void readLater(std::chrono::milliseconds limit, std::function<void(StoreAnswer)> answered) override;
     void storeLater(const QByteArray& key, std::chrono::milliseconds limit,
                     std::function<void(StoreAnswer)> answered) override;
+    void forgetLater(std::chrono::milliseconds limit, std::function<void(StoreAnswer)> answered) override;
 };
 
 } // namespace settings
