@@ -661,6 +661,8 @@ void TestWindow::savesTheListAsCsv()
     // The person takes their time to choose: the window does not wait on the dialog, so a search runs and ends
     // meanwhile, and nothing fails for it.
     window::PathAnswer answer;
+    // The hooks point into this frame: they go with it, however the test ends.
+    const auto noSaveHook = qScopeGuard([] { window::SetSaveFileHook({}); });
     window::SetSaveFileHook([&](const QString& path, window::PathAnswer later) {
         suggested = path;
         answer = std::move(later);
@@ -700,7 +702,6 @@ void TestWindow::savesTheListAsCsv()
                   QStringLiteral("const f = document.getElementById('filter'); f.value = 'zzz';"
                                  "f.dispatchEvent(new Event('input')); document.getElementById('export').click()"));
     QTRY_COMPARE(RunPageScript(*page, message).toString(), QStringLiteral("没有可导出的店铺。"));
-    window::SetSaveFileHook({});
 
     QVERIFY2(QFileInfo(suggested).fileName().startsWith(QStringLiteral("淘宝店铺-江南_鞋-")), qPrintable(suggested));
     QFile file(saved);
@@ -1310,6 +1311,7 @@ void TestWindow::saysWhenNoBrowserOpensALink()
     QSignalSpy runs(form, &TForm1::searchRunFinished);
     QList<QUrl> asked;
     bool browser = true;
+    const auto noOpenHook = qScopeGuard([] { bridge::SetOpenUrlHook({}); });
     bridge::SetOpenUrlHook([&](const QUrl& url) {
         asked.append(url);
         return browser;
@@ -1328,7 +1330,6 @@ void TestWindow::saysWhenNoBrowserOpensALink()
     QTRY_COMPARE(
         RunPageScript(*view->page(), QStringLiteral("document.getElementById('message').textContent")).toString(),
         QStringLiteral("没有可以打开链接的浏览器，链接已复制。"));
-    bridge::SetOpenUrlHook({});
     QCOMPARE(runs.size(), 0);
 }
 
