@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -176,23 +177,50 @@ void TestSearchRunner::failsWhenThePageDoesNotTakeTheText()
     QCOMPARE(finished.size(), 1);
 }
 
+// A timer of its own that marks a moment from now: waiting for it lets every timer due before it fire first, in
+// the order they are due, however late the wait itself is served.
+class Moment
+{
+public:
+    explicit Moment(int ms)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setSingleShot(true);
+        m_timer.start(ms);
+    }
+    QTimer& timer() { return m_timer; }
+    bool reached()
+    {
+        QSignalSpy spy(&m_timer, &QTimer::timeout);
+        return spy.wait(30000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 void TestSearchRunner::waitsForAPageThatIsDrawing()
 {
     // A large list takes the page longer than the limit: each piece of the text it takes starts the limit again,
     // and once it says it is drawing, the limit is over.
     QSignalSpy finished(m_runner.get(), &SearchRunner::runFinished);
-    m_runner->setPageCallTimeout(std::chrono::milliseconds(1000));
+    m_runner->setPageCallTimeout(std::chrono::milliseconds(100));
     m_runner->search();
     m_window.fetches.first().done(found("x"));
-    QTRY_COMPARE(m_window.pageAnswers.size(), 1);
-    // Three pieces take longer than the limit, and the drawing longer again: a limit that still ran would time out
-    // before the waits end, on the same event loop.
-    for (int piece = 0; piece < 3; ++piece) {
-        QTest::qWait(500);
-        m_runner->pageTookPiece();
-    }
+    settle(); // the page call, and its limit, start here
+    QCOMPARE(m_window.pageAnswers.size(), 1);
+    // Pieces at 60 and 120 ms keep the limit off until 220 ms; without them it would end the call at 100 ms.
+    Moment firstPiece(60);
+    Moment secondPiece(120);
+    connect(&firstPiece.timer(), &QTimer::timeout, m_runner.get(), &SearchRunner::pageTookPiece);
+    connect(&secondPiece.timer(), &QTimer::timeout, m_runner.get(), &SearchRunner::pageTookPiece);
+    Moment afterTheFirstLimit(180);
+    QVERIFY(afterTheFirstLimit.reached());
+    QCOMPARE(m_window.failureMessages, 0);
     m_runner->pageDrawing();
-    QTest::qWait(1200);
+    Moment afterEveryLimit(400);
+    QVERIFY(afterEveryLimit.reached());
+    settle();
     QCOMPARE(finished.size(), 0);
     m_window.pageAnswers.first()(true);
     QTRY_COMPARE(finished.size(), 1);
