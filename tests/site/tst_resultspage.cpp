@@ -832,8 +832,8 @@ void TestResultsPage::showsHowLoadingStands()
                  QStringLiteral("true|正在载入第 3 / 5 页…… 已列出 120 / 200 家|true|false|"
                                 "服务最多提供 100 页，载入已停止。 另有 2 家重复的店铺未列出。"));
     // A screen reader hears how it ended, and the bar has a name.
-    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('message').textContent")).toString(),
-             QStringLiteral("服务最多提供 100 页，载入已停止。 另有 2 家重复的店铺未列出。"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('pages-note').ariaLive")).toString(),
+             QStringLiteral("polite"));
     QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('paging-progress').ariaLabel"))
                  .toString(),
              QStringLiteral("载入进度"));

@@ -580,8 +580,7 @@ function showPages(status) {
     }
     if (number(status.repeats) > 0 && !view.pagesLoading)
         sentences.push(`另有 ${number(status.repeats)} 家重复的店铺未列出。`);
-    const words = sentences.join(' ');
-    note.textContent = words;
+    note.textContent = sentences.join(' ');
     if (reason === 'failed' || reason === 'page-failed') {
         const retry = element('button', 'retry', '重试');
         retry.type = 'button';
@@ -592,9 +591,6 @@ function showPages(status) {
     }
     note.hidden = note.textContent === '';
     showMore();
-    // How the loading ended is said once, as the strip said how it went.
-    if (state === 'stopped')
-        say(words);
     // The head grew or shrank with the note: the rows stay where they were under the pointer.
     const moved = list.getBoundingClientRect().top - listTop;
     if (moved !== 0)
