@@ -2,9 +2,7 @@
 // the answer made of the pages of a first page that is a list is JSON again, and lists every shop kept.
 #include "search/ShopPages.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "ShopListText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,15 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!pages.isList())
         return 0;
-    const QJsonArray listed = QJsonDocument::fromJson(pages.combined())
-                                  .object()
-                                  .value(QLatin1String("taobaoke_shops_get_response"))
-                                  .toObject()
-                                  .value(QLatin1String("taobaoke_shops"))
-                                  .toObject()
-                                  .value(QLatin1String("taobaoke_shop"))
-                                  .toArray();
-    if (listed.size() != pages.listed() || pages.pageCount() < 1)
+    if (ShopList(pages.combined()).size() != pages.listed() || pages.pageCount() < 1)
         std::abort();
     return 0;
 }

@@ -24,19 +24,24 @@ inline QByteArray ShopListText(const char* listed, int total)
         .toJson(QJsonDocument::Compact);
 }
 
+// The list of shops of an answer, as JSON reads it.
+inline QJsonArray ShopList(const QByteArray& answer)
+{
+    return QJsonDocument::fromJson(answer)
+        .object()
+        .value(QLatin1String("taobaoke_shops_get_response"))
+        .toObject()
+        .value(QLatin1String("taobaoke_shops"))
+        .toObject()
+        .value(QLatin1String("taobaoke_shop"))
+        .toArray();
+}
+
 // The names of the shops of an answer, in order, with commas between.
 inline QString ShopNames(const QByteArray& answer)
 {
     QStringList found;
-    const QJsonArray shops = QJsonDocument::fromJson(answer)
-                                 .object()
-                                 .value(QLatin1String("taobaoke_shops_get_response"))
-                                 .toObject()
-                                 .value(QLatin1String("taobaoke_shops"))
-                                 .toObject()
-                                 .value(QLatin1String("taobaoke_shop"))
-                                 .toArray();
-    for (const QJsonValue& shop : shops)
+    for (const QJsonValue& shop : ShopList(answer))
         found.append(shop.toObject().value(QLatin1String("shop_title")).toString());
     return found.join(u',');
 }

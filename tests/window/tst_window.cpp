@@ -128,6 +128,32 @@ struct ShownBox
     int buttons = 0;
 };
 
+// A fake secret store in place of the plugin while it lives, and the settings file's key put back after it: a key
+// kept in the store leaves the file, which the other tests read it from.
+class StoreInPlace
+{
+public:
+    explicit StoreInPlace(QString file)
+        : m_file(std::move(file))
+        , m_fileKey(QSettings(m_file, QSettings::IniFormat).value(QStringLiteral("AppKey")))
+    {
+        settings::UseStoreBackend(&store);
+    }
+    ~StoreInPlace()
+    {
+        settings::UseStoreBackend(nullptr);
+        QSettings(m_file, QSettings::IniFormat).setValue(QStringLiteral("AppKey"), m_fileKey);
+    }
+    StoreInPlace(const StoreInPlace&) = delete;
+    StoreInPlace& operator=(const StoreInPlace&) = delete;
+
+    FakeStore store;
+
+private:
+    QString m_file;
+    QVariant m_fileKey;
+};
+
 } // namespace
 
 class TestWindow : public QObject
@@ -181,6 +207,7 @@ private:
     // The shared window on the results page, searching `server`, active, after a search that lists its answer.
     TForm1* listOn(const ScriptedServer& server);
     TForm1* ready(TForm1& form, const ScriptedServer& server);
+    window::SettingsDialog* keySentToTheStore(TForm1* form, const FakeStore& store);
     // The settings file's, searching the tool at `apiHost`.
     settings::AppSettings settingsFor(const QString& apiHost) const;
     settings::AppSettings settingsFor(const ScriptedServer& server) const;
@@ -955,28 +982,13 @@ void TestWindow::settingsDialogWaitsForTheStoreLive()
 // on the store's answer.
 void TestWindow::savesTheKeyWhileASearchRuns()
 {
-    FakeStore store;
-    settings::UseStoreBackend(&store);
-    const auto plugin = qScopeGuard([] { settings::UseStoreBackend(nullptr); });
-    // A key kept in the store leaves the file, which the other tests read it from.
-    const QVariant fileKey = QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("AppKey"));
-    const auto putTheKeyBack = qScopeGuard(
-        [&] { QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("AppKey"), fileKey); });
-    settings::AppSettings loaded = settingsFor(*m_server);
-    loaded.storeAnswers = true;
+    StoreInPlace inPlace(settingsFile());
     TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
-    form->useSettings(loaded);
     QSignalSpy runs(form, &TForm1::searchRunFinished);
-
-    form->openSettings();
-    window::SettingsDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = form->findChild<window::SettingsDialog*>()) && dialog->isVisible());
-    auto* keyField = dialog->findChild<QLineEdit*>(QStringLiteral("m_appKey"));
-    QTest::keyClicks(keyField, QStringLiteral("%E6%96%B0"));
-    QTest::keyClick(keyField, Qt::Key_Return);
-    QTRY_COMPARE(store.waiting.size(), 1);
-    QCOMPARE(store.keysStored, QList<QByteArray>{"%E6%96%B0"});
+    window::SettingsDialog* dialog = keySentToTheStore(form, inPlace.store);
+    QVERIFY(dialog);
+    QCOMPARE(inPlace.store.keysStored, QList<QByteArray>{"%E6%96%B0"});
 
     form->m_sosoClick();
     QVERIFY(runs.wait());
@@ -984,7 +996,7 @@ void TestWindow::savesTheKeyWhileASearchRuns()
     QVERIFY(m_boxes.isEmpty());
     QVERIFY(dialog->isVisible());
 
-    store.waiting.takeFirst()({settings::StoreAnswer::Kind::Done, {}, {}});
+    inPlace.store.waiting.takeFirst()({settings::StoreAnswer::Kind::Done, {}, {}});
     QTRY_VERIFY(!form->findChild<window::SettingsDialog*>());
     QVERIFY(m_boxes.isEmpty());
 }
@@ -993,35 +1005,39 @@ void TestWindow::savesTheKeyWhileASearchRuns()
 // nor the window, and a key the store took after all is removed from it again.
 void TestWindow::keepsTheKeyWhereItWasLastSent()
 {
-    FakeStore store;
-    settings::UseStoreBackend(&store);
-    const auto plugin = qScopeGuard([] { settings::UseStoreBackend(nullptr); });
-    const QVariant fileKey = QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("AppKey"));
-    const auto putTheKeyBack = qScopeGuard(
-        [&] { QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("AppKey"), fileKey); });
-    settings::AppSettings loaded = settingsFor(*m_server);
-    loaded.storeAnswers = true;
+    StoreInPlace inPlace(settingsFile());
     TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
-    form->useSettings(loaded);
-    form->openSettings();
-    window::SettingsDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = form->findChild<window::SettingsDialog*>()) && dialog->isVisible());
-    auto* keyField = dialog->findChild<QLineEdit*>(QStringLiteral("m_appKey"));
-    QTest::keyClicks(keyField, QStringLiteral("%E6%96%B0"));
-    QTest::keyClick(keyField, Qt::Key_Return);
-    QTRY_COMPARE(store.waiting.size(), 1);
+    window::SettingsDialog* dialog = keySentToTheStore(form, inPlace.store);
+    QVERIFY(dialog);
     for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
         if (button->text() == QStringLiteral("改存到设置文件"))
             button->click();
     }
     QTRY_VERIFY(!form->findChild<window::SettingsDialog*>());
 
-    store.waiting.takeFirst()({settings::StoreAnswer::Kind::Done, {}, {}});
-    QTRY_COMPARE(store.forgets, 1);
+    inPlace.store.waiting.takeFirst()({settings::StoreAnswer::Kind::Done, {}, {}});
+    QTRY_COMPARE(inPlace.store.forgets, 1);
     QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value(QStringLiteral("AppKey")).toString(),
              QStringLiteral("%E6%96%B0"));
     QVERIFY(m_boxes.isEmpty());
+}
+
+// The window told that a store answers, its settings dialog open, a key typed and saved: the dialog, waiting for
+// the store; nullptr where it did not come to that.
+window::SettingsDialog* TestWindow::keySentToTheStore(TForm1* form, const FakeStore& store)
+{
+    settings::AppSettings loaded = settingsFor(*m_server);
+    loaded.storeAnswers = true;
+    form->useSettings(loaded);
+    form->openSettings();
+    window::SettingsDialog* dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = form->findChild<window::SettingsDialog*>()) && dialog->isVisible(); }))
+        return nullptr;
+    auto* keyField = dialog->findChild<QLineEdit*>(QStringLiteral("m_appKey"));
+    QTest::keyClicks(keyField, QStringLiteral("%E6%96%B0"));
+    QTest::keyClick(keyField, Qt::Key_Return);
+    return QTest::qWaitFor([&] { return store.waiting.size() == 1; }) ? dialog : nullptr;
 }
 
 // A store that never answers: the window is up at once, and its first search goes out with the file's key once the
