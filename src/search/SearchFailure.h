@@ -39,8 +39,8 @@ struct SearchFailure
     int status = 0;                    // for HttpStatus; the service's error code for ServiceError
     std::chrono::milliseconds limit{}; // for the timeouts and OutOfTime
     qsizetype sizeLimit = 0;           // for TooLarge and HeadTooLarge, in bytes
-    QString message;                   // for ServiceError: the service's words (msg), and its own (sub_msg)
-    QString serviceWords;
+    QString message{};                 // for ServiceError: the service's words (msg), and its own (sub_msg)
+    QString serviceWords{};
 };
 
 // The stable word that the results page tells a cause by: "refused", "timeout", ...

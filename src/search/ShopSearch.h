@@ -29,7 +29,7 @@ struct SearchOutcome
     qsizetype answerSize = 0;
     std::chrono::milliseconds took{};
     // A first page's shops, where they have been read (ReadFirstPage), to be handed on once.
-    std::shared_ptr<ShopPages> pages;
+    std::shared_ptr<ShopPages> pages{};
 };
 
 // The whole search from the settings on: the tool's address, the query text, the fetch on one client (one

@@ -42,7 +42,7 @@ struct SavedKey
     KeyPlace place = KeyPlace::Nowhere; // Nowhere: it could not be stored
     QString file;                       // the file written, or the file the key moved out of (empty if none)
     bool leftInFile = false;            // the key went into the store, and the file could not be rid of it
-    QString changeable; // Nowhere: the file was not written, as another account could change this (or empty)
+    QString changeable{}; // Nowhere: the file was not written, as another account could change this (or empty)
 };
 
 // Keeps the key in the secret store where one answers, and then takes it out of the user's file; else (no store,

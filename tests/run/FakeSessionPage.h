@@ -48,14 +48,15 @@ struct FakeSessionPage
         };
     }
 
-    // Answers the last fetch with a result text, and lets the answer arrive.
-    void answer(const QByteArray& text)
+    static search::SearchOutcome found(const QByteArray& text)
     {
         search::SearchOutcome outcome;
         outcome.text = text;
         outcome.toolHost = QStringLiteral("127.0.0.1:8080");
-        answer(outcome);
+        return outcome;
     }
+    // Answers the last fetch with a result text, and lets the answer arrive.
+    void answer(const QByteArray& text) { answer(found(text)); }
     void answer(const search::SearchOutcome& outcome)
     {
         fetches.last().done(outcome);

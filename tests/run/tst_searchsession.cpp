@@ -75,7 +75,7 @@ void TestSearchSession::aNewSearchEndsTheLoadingAndSaysSo()
     QVERIFY(!m_session->isRunning());
     QVERIFY(!m_session->isLoading());
 
-    pageTwo.done(search::SearchOutcome{ShopListText("c,d", 80)});
+    pageTwo.done(FakeSessionPage::found(ShopListText("c,d", 80)));
     QCoreApplication::sendPostedEvents();
     QVERIFY(m_page.appended.isEmpty());
 
@@ -94,7 +94,7 @@ void TestSearchSession::newSettingsEndTheLoading()
     QVERIFY(!m_session->isLoading());
     QVERIFY(pageTwo.stop.stop_requested());
     QCOMPARE(lastPagesReason(), QStringLiteral("cancelled"));
-    pageTwo.done(search::SearchOutcome{ShopListText("c,d", 80)});
+    pageTwo.done(FakeSessionPage::found(ShopListText("c,d", 80)));
     QCoreApplication::sendPostedEvents();
     QVERIFY(m_page.appended.isEmpty());
 }
