@@ -161,8 +161,8 @@ run::SessionHooks TForm1::sessionHooks()
         [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
             fetch(query, std::move(stop), std::move(done));
         },
-        [this](const QByteArray& text, std::function<void(bool)> done, std::function<void()> pieceTaken) {
-            m_results->writeBody(text, std::move(done), std::move(pieceTaken));
+        [this](const QByteArray& text, std::function<void(bool)> done, const std::function<void()>& pieceTaken) {
+            m_results->writeBody(text, std::move(done), pieceTaken);
         },
         [this](const QByteArray& text, std::function<void(bool)> done) {
             m_results->appendBody(text, std::move(done));

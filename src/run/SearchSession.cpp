@@ -5,7 +5,7 @@
 
 namespace run {
 
-SearchSession::SearchSession(SessionHooks hooks, QString settingsLocation, QObject* parent)
+SearchSession::SearchSession(SessionHooks hooks, const QString& settingsLocation, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
     , m_runner(runHooks(), settingsLocation)

@@ -34,7 +34,7 @@ class SearchSession : public QObject
 {
     Q_OBJECT
 public:
-    SearchSession(SessionHooks hooks, QString settingsLocation, QObject* parent = nullptr);
+    SearchSession(SessionHooks hooks, const QString& settingsLocation, QObject* parent = nullptr);
 
     bool isRunning() const { return m_runner.isRunning(); }
     bool isLoading() const { return m_pages.isLoading(); }
