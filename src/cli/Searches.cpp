@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace cli {
 namespace {
@@ -66,6 +67,7 @@ struct Searched
     QByteArrayList text; // the one answer to print, in pieces
     bool failed = false;
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
+    std::optional<search::ShopPages> pages{}; // what the pieces are read from, where there were several pages
 };
 
 // One page of the search: each told with -v (with its number where there are to be several), and its failure.
@@ -122,7 +124,7 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
     Searched searched{{first.text}, first.failure.has_value(), first.keyTrouble};
     if (first.failure || options.pages == 1)
         return searched;
-    search::ShopPages pages(first.text);
+    search::ShopPages& pages = searched.pages.emplace(first.text);
     while (!pages.end() && pages.nextPage() <= options.pages) {
         query.page = pages.nextPage();
         const search::SearchOutcome outcome = searchPage(shops, options, query, say);

@@ -96,6 +96,7 @@ ShopPages::ShopPages(const QByteArray& firstPage)
     const QJsonArray shops = shopsOf(*response);
     PageTaken first = readShops(shops, writtenShops(firstPage, shops));
     first.total = totalOf(*response);
+    first.text = firstPage;
     std::tie(m_head, m_tail) = frameOf(firstPage, *response);
     m_pageSize = int(shops.size());
     m_total = std::max(first.total, int(first.added.size()));
@@ -142,6 +143,7 @@ PageTaken ShopPages::readShops(const QJsonArray& shops, const QList<QByteArray>&
 void ShopPages::add(const PageTaken& page)
 {
     m_shops.append(page.added);
+    m_texts.append(page.text);
     for (const QString& key : page.keys)
         m_seen.insert(key);
     m_repeats += page.repeats;
@@ -156,6 +158,7 @@ std::optional<PageTaken> ShopPages::read(const QByteArray& text) const
     const QJsonArray shops = shopsOf(*response);
     PageTaken taken = readShops(shops, writtenShops(text, shops));
     taken.total = totalOf(*response);
+    taken.text = text;
     return taken;
 }
 

@@ -29,17 +29,19 @@ enum class PagesEnd {
 // A page as read: the shops it adds to the list, each as the service wrote it, and what it said.
 struct PageTaken
 {
-    QList<QByteArray> added;
-    QStringList keys; // what tells each added shop from the others
-    int repeats = 0;  // shops of the page already listed (or twice on it), left out
-    int shops = 0;    // how many shops the page listed
-    int total = 0;    // how many the page said the service found
+    QList<QByteArray> added; // read where they stand in `text`
+    QByteArray text;         // the page, kept with its shops
+    QStringList keys;        // what tells each added shop from the others
+    int repeats = 0;         // shops of the page already listed (or twice on it), left out
+    int shops = 0;           // how many shops the page listed
+    int total = 0;           // how many the page said the service found
 };
 
 // The shops of one search gathered page by page, by the rules of the service's paging: the first page's shops, then
 // each later page's shops that are not listed yet (services shift their pages while one reads them). A shop is the
 // same as another with the same link or, where it has none, the same name and credit. A page is read first and kept
-// once it has been shown, so a page that could not be shown is the next page again.
+// once it has been shown, so a page that could not be shown is the next page again. The shops are kept as their
+// pages wrote them, in the pages' own texts.
 class ShopPages
 {
 public:
@@ -82,7 +84,8 @@ private:
     bool m_isList = false;
     QByteArray m_head; // the first page's text up to its list of shops, and after it
     QByteArray m_tail;
-    QList<QByteArray> m_shops;
+    QList<QByteArray> m_shops; // each read where it stands in one of the texts kept
+    QList<QByteArray> m_texts; // the pages whose shops are listed: a large list is not held twice
     QSet<QString> m_seen;
     int m_total = 0;
     int m_serviceTotal = 0;

@@ -117,7 +117,7 @@ std::optional<WrittenArray> ReadWrittenArray(const QByteArray& text, qsizetype o
         const qsizetype end = valueEnd(text, at);
         if (end < 0)
             return std::nullopt;
-        array.elements.append(text.sliced(at, end - at));
+        array.elements.append(QByteArray::fromRawData(text.constData() + at, end - at));
         at = skipSpace(text, end);
         if (at < text.size() && text.at(at) == ',')
             at = skipSpace(text, at + 1);

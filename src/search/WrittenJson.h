@@ -19,8 +19,9 @@ qsizetype MemberValue(const QByteArray& text, qsizetype open, QByteArrayView key
 // Where the value at `path` (member keys, from the top object down) starts; -1 where there is none.
 qsizetype ValueAt(const QByteArray& text, std::initializer_list<QByteArrayView> path);
 
-// The elements of the array that opens at `open` (its '['), each as written (without the space around it), and
-// where the array closes (its ']'); nullopt where no array can be read there.
+// The elements of the array that opens at `open` (its '['), each as written (without the space around it) and
+// read where it stands in `text`, not copied: valid for as long as `text` is kept. Also where the array closes (its
+// ']'); nullopt where no array can be read there.
 struct WrittenArray
 {
     QList<QByteArray> elements;
