@@ -2,8 +2,11 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,15 +40,50 @@ const char* findNext(const char* from, const char* end, std::string_view needle)
     return rest == std::string_view::npos ? end : from + rest;
 }
 
-} // namespace
-
-QByteArray ReplaceSameLength(QByteArray text, std::string_view from, std::string_view to)
+void replaceIn(char* begin, char* end, std::string_view from, std::string_view to)
 {
-    Q_ASSERT(from.size() >= 2 && from.size() == to.size());
-    char* const end = text.data() + text.size();
-    for (char* at = const_cast<char*>(findNext(text.data(), end, from)); at != end;
+    for (char* at = const_cast<char*>(findNext(begin, end, from)); at != end;
          at = const_cast<char*>(findNext(at + from.size(), end, from)))
         std::memcpy(at, to.data(), to.size());
+}
+
+// A place near the middle that no occurrence of `needle` runs across, so that each half is replaced as the whole
+// would be: an occurrence found across it moves the cut to its end. nullptr where the cut runs to the end.
+char* cutBetweenOccurrences(char* begin, char* end, std::string_view needle)
+{
+    const auto reach = qsizetype(needle.size()) - 1;
+    char* cut = begin + (end - begin) / 2;
+    while (cut < end) {
+        const char* windowEnd = std::min(end, cut + reach);
+        const char* across = findNext(std::max(begin, cut - reach), windowEnd, needle);
+        if (across == windowEnd)
+            return cut;
+        cut = const_cast<char*>(across) + needle.size();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QByteArray ReplaceSameLength(QByteArray text, std::string_view from, std::string_view to, qsizetype twoFrom)
+{
+    Q_ASSERT(from.size() >= 2 && from.size() == to.size());
+    char* const begin = text.data();
+    char* const end = begin + text.size();
+    char* const cut = text.size() >= twoFrom ? cutBetweenOccurrences(begin, end, from) : nullptr;
+    if (!cut) {
+        replaceIn(begin, end, from, to);
+        return text;
+    }
+    std::thread other;
+    try {
+        other = std::thread([&] { replaceIn(cut, end, from, to); });
+    } catch (const std::system_error&) {
+        replaceIn(begin, end, from, to);
+        return text;
+    }
+    replaceIn(begin, cut, from, to);
+    other.join();
     return text;
 }
 

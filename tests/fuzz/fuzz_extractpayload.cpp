@@ -149,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QByteArray expected = answer;
     expected.replace("31415926", "27182818");
-    if (payload::ReplaceSameLength(answer, "31415926", "27182818") != expected)
+    if (payload::ReplaceSameLength(answer, "31415926", "27182818") != expected ||
+        payload::ReplaceSameLength(answer, "31415926", "27182818", 0) != expected)
         std::abort();
     return 0;
 }

@@ -93,6 +93,7 @@ void TestExtractPayload::replacesSameLength_data()
     QTest::newRow("absent") << QByteArray("{\"pid\":\"3141592\"}") << QByteArray("{\"pid\":\"3141592\"}");
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("overlapping candidates") << QByteArray("31415931415926") << QByteArray("31415927182818");
+    QTest::newRow("across the middle") << QByteArray("xxxxx31415926xxxxx") << QByteArray("xxxxx27182818xxxxx");
     // Ids at every offset of a block of sixteen, across block edges, and in the last bytes.
     for (int offset = 0; offset < 24; ++offset) {
         const QByteArray pad(offset, 'x');
@@ -106,6 +107,8 @@ void TestExtractPayload::replacesSameLength()
     QFETCH(QByteArray, payload);
     QFETCH(QByteArray, shown);
     QCOMPARE(ReplaceSameLength(payload, "31415926", "27182818"), shown);
+    // In two halves, cut wherever no id runs across: as in one.
+    QCOMPARE(ReplaceSameLength(payload, "31415926", "27182818", 0), shown);
 }
 
 void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer_data()
