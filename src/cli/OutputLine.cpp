@@ -1,5 +1,8 @@
 #include "OutputLine.h"
 
+#include <system_error>
+#include <thread>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -14,9 +17,10 @@ bool isC1Second(uchar c)
     return c >= 0x80 && c <= 0x9F;
 }
 
-// The first byte from `from` on that needs a change: a C0 control, DEL, or the lead byte of a C1 control. Result
-// texts run to tens of MiB and almost never hold one, so the search goes sixteen bytes at a time.
-qsizetype findNext(const QByteArray& text, qsizetype from)
+// The first byte in [from, until) that needs a change: a C0 control, DEL, or the lead byte of a C1 control; `until`
+// where there is none. Result texts run to tens of MiB and almost never hold one, so the search goes sixteen bytes
+// at a time.
+qsizetype findNext(const QByteArray& text, qsizetype from, qsizetype until)
 {
     const auto* bytes = reinterpret_cast<const uchar*>(text.constData());
     const qsizetype size = text.size();
@@ -26,7 +30,7 @@ qsizetype findNext(const QByteArray& text, qsizetype from)
     const __m128i c1Lead = _mm_set1_epi8(char(C1Lead));
     const __m128i topThreeBits = _mm_set1_epi8(char(0xE0));
     const __m128i c1Second = _mm_set1_epi8(char(0x80)); // 0x80 to 0x9F, under the top three bits
-    for (; from + 17 <= size; from += 16) {
+    for (; from + 16 <= until && from + 17 <= size; from += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from + 1));
         const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, highestControl), block);
@@ -37,12 +41,36 @@ qsizetype findNext(const QByteArray& text, qsizetype from)
             return from + __builtin_ctz(unsigned(mask));
     }
 #endif
-    for (; from < size; ++from) {
+    for (; from < until; ++from) {
         const uchar c = bytes[from];
         if (c < 0x20 || c == 0x7F || (c == C1Lead && from + 1 < size && isC1Second(bytes[from + 1])))
             return from;
     }
-    return from;
+    return until;
+}
+
+qsizetype findNext(const QByteArray& text, qsizetype from)
+{
+    return findNext(text, from, text.size());
+}
+
+// The first byte to change, a long text searched in two halves on two threads.
+qsizetype firstToChange(const QByteArray& text, qsizetype twoFrom)
+{
+    const qsizetype size = text.size();
+    if (size < twoFrom)
+        return findNext(text, 0);
+    const qsizetype middle = size / 2;
+    qsizetype second = size;
+    std::thread other;
+    try {
+        other = std::thread([&] { second = findNext(text, middle, size); });
+    } catch (const std::system_error&) {
+        return findNext(text, 0);
+    }
+    const qsizetype first = findNext(text, 0, middle);
+    other.join();
+    return first < middle ? first : second;
 }
 
 void appendEscape(QByteArray& out, uint code)
@@ -54,9 +82,9 @@ void appendEscape(QByteArray& out, uint code)
 
 } // namespace
 
-void KeepOnOneLine(QByteArray& text)
+void KeepOnOneLine(QByteArray& text, qsizetype twoFrom)
 {
-    qsizetype at = findNext(text, 0);
+    qsizetype at = firstToChange(text, twoFrom);
     if (at == text.size())
         return;
     QByteArray out;

@@ -39,8 +39,12 @@ void TestOutputLine::keepsATextOnOneLine()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, line);
+    QByteArray inTwo = text;
     cli::KeepOnOneLine(text);
     QCOMPARE(text, line);
+    // Searched in two halves: the same line.
+    cli::KeepOnOneLine(inTwo, 0);
+    QCOMPARE(inTwo, line);
 }
 
 void TestOutputLine::keepsTheKeyOutOfCoreDumps()
