@@ -16,6 +16,7 @@
 #include "window/MessageBoxes.h"
 #include "window/OneLineText.h"
 #include "window/SettingsDialog.h"
+#include "window/WindowGeometry.h"
 #include "window/WindowPlacement.h"
 
 #include <QAction>
@@ -88,7 +89,11 @@ TForm1::TForm1(std::optional<settings::AppSettings> settings, const QUrl& result
     setWindowTitle(window::Application::Title);
     bsBusinessSkinForm1 = new skin::SkinFrame(bsSkinData1, this);
     setStyleSheet(bsSkinData1.styleSheet());
-    setFixedSize(skin::SkinFrame::outerSize(m_ui->m_client->size()));
+    const QRect web = m_ui->m_web->geometry();
+    m_webMargins = m_ui->m_client->size() - QSize(web.right() + 1, web.bottom() + 1);
+    // The window opens at the form's size and never gets smaller; the results page takes the room added.
+    setMinimumSize(skin::SkinFrame::outerSize(m_ui->m_client->size()));
+    resize(minimumSize());
     fillCreditSelectors();
     wireControls();
     addSettingsToTheMenu();
@@ -189,7 +194,8 @@ void TForm1::fetch(const search::ShopQuery& query, std::stop_token stop,
 void TForm1::FormCreate()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    move(window::CentredWindowPosition(frameGeometry().size(), screen->geometry().size()));
+    if (!window::RestoreWindowGeometry(*this))
+        move(window::CentredWindowPosition(frameGeometry().size(), screen->geometry().size()));
     m_ui->m_sr->setCurrentIndex(search::DefaultLowestLevel);
     m_ui->m_er->setCurrentIndex(search::DefaultHighestLevel);
 }
@@ -226,6 +232,21 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && m_session.escape())
         return;
     QWidget::keyPressEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    const QSize client = size() - skin::SkinFrame::outerSize(QSize(0, 0));
+    m_ui->m_client->resize(client);
+    const QPoint web = m_ui->m_web->pos();
+    m_ui->m_web->resize(client - QSize(web.x(), web.y()) - m_webMargins);
+    QWidget::resizeEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    window::SaveWindowGeometry(*this);
+    QWidget::closeEvent(event);
 }
 
 // The list goes where the person chooses; the window goes on while they choose.

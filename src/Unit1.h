@@ -54,6 +54,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -88,6 +90,7 @@ private:
     run::SearchSession m_session;
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
     bridge::ResultsView* m_results = nullptr;
-    quint64 m_keyChoice = 0;      // the newest choice of where the key goes; the store's answers to older ones are late
+    QSize m_webMargins;      // right and below the results page inside the client area; the page takes what is added
+    quint64 m_keyChoice = 0; // the newest choice of where the key goes; the store's answers to older ones are late
     bool m_keyFileWarned = false; // the page has said once that the key's file is open to other accounts
 };

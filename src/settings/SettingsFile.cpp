@@ -92,6 +92,11 @@ bool ReadableByOthers(const QString& path)
 #endif
 }
 
+QVariant ReadUserSetting(const QString& name)
+{
+    return open(QSettings::UserScope)->value(name);
+}
+
 bool WriteUserSettings(const QList<SettingChange>& changes)
 {
     const auto file = open(QSettings::UserScope);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -31,8 +32,11 @@ bool ReadableByOthers(const QString& path);
 struct SettingChange
 {
     QString name;
-    std::optional<QString> value;
+    std::optional<QVariant> value;
 };
+
+// A setting of the user's own file ("Group/Name" for one in a group); an invalid value where the file has none.
+QVariant ReadUserSetting(const QString& name);
 
 // Writes the changes into the user's file and keeps every other setting in it. The file is replaced whole
 // (never left half written) and is readable by its owner only; a folder made for it is the owner's only.

@@ -1,6 +1,7 @@
 #include "SkinFrame.h"
 
 #include "skin/CaptionButton.h"
+#include "skin/FrameEdges.h"
 #include "skin/SkinData.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@ SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
     , m_skin(skin)
     , m_menu(new QMenu(this))
     , m_minimizeAction(m_menu->addAction(QStringLiteral("Mi&nimize")))
+    , m_maximizeAction(m_menu->addAction(QStringLiteral("最大化")))
+    , m_restoreAction(m_menu->addAction(QStringLiteral("还原")))
     , m_menuButton(new CaptionButton(CaptionButton::Kind::Menu, skin, this))
     , m_minimizeButton(new CaptionButton(CaptionButton::Kind::Minimize, skin, this))
     , m_closeButton(new CaptionButton(CaptionButton::Kind::Close, skin, this))
@@ -27,6 +30,9 @@ SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
     window->addAction(m_closeAction);
 
     connect(m_minimizeAction, &QAction::triggered, window, &QWidget::showMinimized);
+    connect(m_maximizeAction, &QAction::triggered, window, &QWidget::showMaximized);
+    connect(m_restoreAction, &QAction::triggered, window, &QWidget::showNormal);
+    connect(m_menu, &QMenu::aboutToShow, this, &SkinFrame::offerWindowStates);
     connect(m_closeAction, &QAction::triggered, window, &QWidget::close);
     connect(m_minimizeButton, &QAbstractButton::clicked, window, &QWidget::showMinimized);
     connect(m_closeButton, &QAbstractButton::clicked, window, &QWidget::close);
@@ -41,6 +47,7 @@ SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
     });
 
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true); // the cursor says where the border sizes the window
     setGeometry(window->rect());
     lower();
 }
@@ -60,6 +67,30 @@ void SkinFrame::popupMenu()
 bool SkinFrame::inCaption(QPoint pos) const
 {
     return pos.y() < CaptionHeight;
+}
+
+// A maximised window has no edges to grip.
+Qt::Edges SkinFrame::edgesAt(QPoint pos) const
+{
+    if (window()->isMaximized() || window()->minimumSize() == window()->maximumSize())
+        return {};
+    return EdgesAt(pos, size(), Border, 2 * CaptionHeight);
+}
+
+void SkinFrame::toggleMaximized()
+{
+    if (window()->isMaximized())
+        window()->showNormal();
+    else
+        window()->showMaximized();
+}
+
+// The menu offers the states the window is not in.
+void SkinFrame::offerWindowStates()
+{
+    const bool maximized = window()->isMaximized();
+    m_maximizeAction->setEnabled(!maximized);
+    m_restoreAction->setEnabled(maximized);
 }
 
 void SkinFrame::placeButtons()
@@ -111,7 +142,16 @@ void SkinFrame::paintCaption(QPainter& painter) const
 
 void SkinFrame::mousePressEvent(QMouseEvent* event)
 {
-    if (!inCaption(event->position().toPoint()))
+    const QPoint pos = event->position().toPoint();
+    if (const Qt::Edges edges = edgesAt(pos); edges && event->button() == Qt::LeftButton) {
+        // Without a window manager that offers a system resize, the edges follow the mouse by hand.
+        QWindow* handle = window()->windowHandle();
+        if (!handle || !handle->startSystemResize(edges))
+            m_sizing = Sizing{edges, event->globalPosition().toPoint(), window()->geometry()};
+        event->accept();
+        return;
+    }
+    if (!inCaption(pos))
         return QWidget::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
         m_menu->popup(event->globalPosition().toPoint());
@@ -126,18 +166,31 @@ void SkinFrame::mousePressEvent(QMouseEvent* event)
 
 void SkinFrame::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragOffset)
-        window()->move(event->globalPosition().toPoint() - *m_dragOffset);
+    const QPoint global = event->globalPosition().toPoint();
+    if (m_dragOffset) {
+        window()->move(global - *m_dragOffset);
+    } else if (m_sizing) {
+        window()->setGeometry(
+            DraggedGeometry(m_sizing->start, m_sizing->edges, global - m_sizing->pressed, window()->minimumSize()));
+    } else if (const Qt::Edges edges = edgesAt(event->position().toPoint())) {
+        setCursor(EdgeCursor(edges));
+    } else {
+        unsetCursor();
+    }
 }
 
 void SkinFrame::mouseReleaseEvent(QMouseEvent*)
 {
     m_dragOffset.reset();
+    m_sizing.reset();
 }
 
 void SkinFrame::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    event->accept(); // the window is never maximised
+    const QPoint pos = event->position().toPoint();
+    if (inCaption(pos) && !edgesAt(pos) && event->button() == Qt::LeftButton)
+        toggleMaximized();
+    event->accept();
 }
 
 } // namespace skin

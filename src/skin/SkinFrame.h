@@ -14,8 +14,9 @@ class CaptionButton;
 class SkinData;
 
 // The skinned frame of a frameless window: a light-blue border, a caption strip with the window's title and
-// the buttons for the window menu, minimising and closing; the caption moves the window. It fills the window
-// and lies beneath its client area.
+// the buttons for the window menu, minimising and closing; the caption moves the window, a double click on it
+// maximises or restores the window, and the border's edges and corners size it. It fills the window and lies
+// beneath its client area.
 class SkinFrame : public QWidget
 {
     Q_OBJECT
@@ -45,17 +46,30 @@ protected:
 
 private:
     bool inCaption(QPoint pos) const;
+    Qt::Edges edgesAt(QPoint pos) const;
+    void toggleMaximized();
+    void offerWindowStates();
     void paintCaption(QPainter& painter) const;
     void placeButtons();
 
     const SkinData& m_skin;
     QMenu* m_menu;
     QAction* m_minimizeAction;
+    QAction* m_maximizeAction;
+    QAction* m_restoreAction;
     QAction* m_closeAction;
     CaptionButton* m_menuButton;
     CaptionButton* m_minimizeButton;
     CaptionButton* m_closeButton;
     std::optional<QPoint> m_dragOffset; // while the window follows the mouse by hand
+    // While the window is sized by hand: the edges gripped, where the press was and the window's place then.
+    struct Sizing
+    {
+        Qt::Edges edges;
+        QPoint pressed;
+        QRect start;
+    };
+    std::optional<Sizing> m_sizing;
 };
 
 } // namespace skin

@@ -180,6 +180,8 @@ private slots:
     void savesTheListAsCsv();
     void namesWhatAScreenReaderReads();
     void captionMovesMinimisesAndCloses();
+    void growsFromItsBorder();
+    void opensAtTheSizeItWasClosedAt();
     void reportsErrorsThatEscapeHandlers_data();
     void reportsErrorsThatEscapeHandlers();
     void settingsDialogChecksWhatIsTyped_data();
@@ -303,7 +305,7 @@ void TestWindow::placesTheControls()
     TForm1* form = testPageOn(*m_server);
     QVERIFY(form);
     QCOMPARE(form->size(), QSize(481, 426));
-    QCOMPARE(form->minimumSize(), form->maximumSize());
+    QCOMPARE(form->minimumSize(), QSize(481, 426));
     QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(form->windowTitle(), QStringLiteral("Quendrix V1.0版"));
 
@@ -772,7 +774,8 @@ void TestWindow::captionMovesMinimisesAndCloses()
         return texts;
     }();
     QCOMPARE(menu, (QStringList{QStringLiteral("设置…|"), QStringLiteral("-"), QStringLiteral("Mi&nimize|"),
-                                QStringLiteral("-"), QStringLiteral("&Close|Alt+F4")}));
+                                QStringLiteral("最大化|"), QStringLiteral("还原|"), QStringLiteral("-"),
+                                QStringLiteral("&Close|Alt+F4")}));
 
     // Without a window manager the caption moves the window by the mouse's way.
     const QPoint start = form->pos();
@@ -782,9 +785,17 @@ void TestWindow::captionMovesMinimisesAndCloses()
     QTest::mouseRelease(frame, Qt::LeftButton, {}, grip + QPoint(30, 20));
     QTRY_COMPARE(form->pos(), start + QPoint(30, 20));
 
+    // A double click on the caption maximises the window and restores it; the menu offers the other state.
     QTest::mouseDClick(frame, Qt::LeftButton, {}, grip);
-    QCOMPARE(form->size(), QSize(481, 426));
-    QVERIFY(!(form->windowState() & Qt::WindowMaximized));
+    QTRY_VERIFY(form->isMaximized());
+    emit frame->windowMenu()->aboutToShow();
+    QVERIFY(!frame->windowMenu()->actions().at(3)->isEnabled());
+    frame->windowMenu()->actions().at(4)->trigger();
+    QTRY_VERIFY(!form->isMaximized());
+    QTest::mouseDClick(frame, Qt::LeftButton, {}, grip);
+    QTRY_VERIFY(form->isMaximized());
+    QTest::mouseDClick(frame, Qt::LeftButton, {}, grip);
+    QTRY_VERIFY(!form->isMaximized());
 
     frame->minimizeButton()->click();
     QTRY_VERIFY(form->windowState() & Qt::WindowMinimized);
@@ -806,6 +817,61 @@ void TestWindow::captionMovesMinimisesAndCloses()
     QTRY_VERIFY(!frame->windowMenu()->isVisible());
     QTest::keyClick(form, Qt::Key_F4, Qt::AltModifier);
     QTRY_VERIFY(!form->isVisible());
+}
+
+// The border's corner drags the window larger: the controls stay, the results page takes the room added, and no
+// drag makes it smaller than it opens. The room shows at least 25 rows at 1024×768.
+void TestWindow::growsFromItsBorder()
+{
+    ScriptedServer server(repeated(shopsPage("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN", 40)));
+    TForm1* form = listOn(server);
+    QVERIFY(form);
+    const auto backToStart = qScopeGuard([form] { form->resize(form->minimumSize()); });
+    auto* frame = form->findChild<skin::SkinFrame*>();
+    auto* web = form->findChild<QWebEngineView*>();
+    const QRect keyword = form->findChild<QLineEdit*>(QStringLiteral("m_key"))->geometry();
+    const auto drag = [&](QPoint by) {
+        const QPoint corner(frame->width() - 2, frame->height() - 2);
+        QTest::mousePress(frame, Qt::LeftButton, {}, corner);
+        QTest::mouseMove(frame, corner + by);
+        QTest::mouseRelease(frame, Qt::LeftButton, {}, corner + by);
+    };
+
+    QCOMPARE(frame->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(frame, QPoint(frame->width() - 2, frame->height() / 2));
+    QTRY_COMPARE(frame->cursor().shape(), Qt::SizeHorCursor);
+    drag(QPoint(300, 200));
+    QTRY_COMPARE(form->size(), QSize(781, 626));
+    QCOMPARE(web->geometry(), QRect(5, 56, 762, 532));
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("m_key"))->geometry(), keyword);
+    QTRY_COMPARE(RunPageScript(*web->page(), QStringLiteral("window.innerWidth")).toInt(), 762);
+    drag(QPoint(-600, -600));
+    QTRY_COMPARE(form->size(), QSize(481, 426));
+
+    form->resize(1024, 768);
+    QTRY_COMPARE(RunPageScript(*web->page(), QStringLiteral("window.innerHeight")).toInt(), web->height());
+    QVERIFY2(RunPageScript(*web->page(), QStringLiteral("rowsPerPage() + 1")).toInt() >= 25,
+             qPrintable(QString::number(web->height())));
+}
+
+// The size a window is closed at is the next window's, from the settings file.
+void TestWindow::opensAtTheSizeItWasClosedAt()
+{
+    auto form = std::make_unique<TForm1>(settingsFor(*m_server), WritebodyPage);
+    const auto forget =
+        qScopeGuard([this] { QSettings(settingsFile(), QSettings::IniFormat).remove(QStringLiteral("Window")); });
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->resize(700, 600);
+    QTRY_COMPARE(form->size(), QSize(700, 600));
+    form->close();
+    QVERIFY(QSettings(settingsFile(), QSettings::IniFormat).contains(QStringLiteral("Window/Geometry")));
+
+    TForm1 next(settingsFor(*m_server), WritebodyPage);
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCOMPARE(next.size(), QSize(700, 600));
+    QCOMPARE(next.findChild<QWidget*>(QStringLiteral("m_web"))->size(), QSize(681, 506));
 }
 
 void TestWindow::reportsErrorsThatEscapeHandlers_data()
