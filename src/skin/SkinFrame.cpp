@@ -5,6 +5,7 @@
 #include "skin/SkinData.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +51,7 @@ SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
     setMouseTracking(true); // the cursor says where the border sizes the window
     setGeometry(window->rect());
     lower();
+    window->installEventFilter(this);
 }
 
 bool SkinFrame::event(QEvent* event)
@@ -57,6 +59,14 @@ bool SkinFrame::event(QEvent* event)
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)
         setGeometry(parentWidget()->rect());
     return QWidget::event(event);
+}
+
+// The frame fills the window at every size.
+bool SkinFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void SkinFrame::popupMenu()
@@ -153,20 +163,18 @@ void SkinFrame::mousePressEvent(QMouseEvent* event)
     }
     if (!inCaption(pos))
         return QWidget::mousePressEvent(event);
-    if (event->button() == Qt::RightButton) {
+    if (event->button() == Qt::RightButton)
         m_menu->popup(event->globalPosition().toPoint());
-    } else if (event->button() == Qt::LeftButton) {
-        // Without a window manager that offers a system move, the window follows the mouse by hand.
-        QWindow* handle = window()->windowHandle();
-        if (!handle || !handle->startSystemMove())
-            m_dragOffset = event->globalPosition().toPoint() - window()->pos();
-    }
+    else if (event->button() == Qt::LeftButton)
+        m_captionPress = event->globalPosition().toPoint();
     event->accept();
 }
 
 void SkinFrame::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
+    if (m_captionPress && (global - *m_captionPress).manhattanLength() >= QApplication::startDragDistance())
+        startMoving(*std::exchange(m_captionPress, std::nullopt));
     if (m_dragOffset) {
         window()->move(global - *m_dragOffset);
     } else if (m_sizing) {
@@ -179,8 +187,19 @@ void SkinFrame::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
+// The move starts once the mouse has gone some way: a press that the window manager took at once would leave no
+// second click for a double click. Without a window manager that offers a system move, the window follows the
+// mouse by hand.
+void SkinFrame::startMoving(QPoint pressed)
+{
+    QWindow* handle = window()->windowHandle();
+    if (!handle || !handle->startSystemMove())
+        m_dragOffset = pressed - window()->pos();
+}
+
 void SkinFrame::mouseReleaseEvent(QMouseEvent*)
 {
+    m_captionPress.reset();
     m_dragOffset.reset();
     m_sizing.reset();
 }

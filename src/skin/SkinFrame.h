@@ -37,6 +37,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -47,6 +48,7 @@ protected:
 private:
     bool inCaption(QPoint pos) const;
     Qt::Edges edgesAt(QPoint pos) const;
+    void startMoving(QPoint pressed);
     void toggleMaximized();
     void offerWindowStates();
     void paintCaption(QPainter& painter) const;
@@ -61,7 +63,8 @@ private:
     CaptionButton* m_menuButton;
     CaptionButton* m_minimizeButton;
     CaptionButton* m_closeButton;
-    std::optional<QPoint> m_dragOffset; // while the window follows the mouse by hand
+    std::optional<QPoint> m_captionPress; // where the caption was pressed, until the mouse moves the window
+    std::optional<QPoint> m_dragOffset;   // while the window follows the mouse by hand
     // While the window is sized by hand: the edges gripped, where the press was and the window's place then.
     struct Sizing
     {

@@ -838,10 +838,14 @@ void TestWindow::growsFromItsBorder()
     };
 
     QCOMPARE(frame->cursor().shape(), Qt::ArrowCursor);
-    QTest::mouseMove(frame, QPoint(frame->width() - 2, frame->height() / 2));
-    QTRY_COMPARE(frame->cursor().shape(), Qt::SizeHorCursor);
+    // Sent to the frame itself: the pointer of the virtual display may lie over another test's window.
+    const QPointF edge(frame->width() - 2, frame->height() / 2);
+    QMouseEvent hover(QEvent::MouseMove, edge, frame->mapToGlobal(edge), Qt::NoButton, {}, {});
+    QApplication::sendEvent(frame, &hover);
+    QCOMPARE(frame->cursor().shape(), Qt::SizeHorCursor);
     drag(QPoint(300, 200));
     QTRY_COMPARE(form->size(), QSize(781, 626));
+    QCOMPARE(frame->size(), form->size());
     QCOMPARE(web->geometry(), QRect(5, 56, 762, 532));
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("m_key"))->geometry(), keyword);
     QTRY_COMPARE(RunPageScript(*web->page(), QStringLiteral("window.innerWidth")).toInt(), 762);
