@@ -1,15 +1,21 @@
 // How long the results page takes to show 100, 1,000, 100,000 and 400,000 shops (the last near the 64 MiB that an
 // answer may hold): writebody and the layout it causes; to filter and sort 1,000 of them; to move the focus from
-// row to row with the keyboard in a list of 100,000; and to append a page of 40 shops to a list of 3,960, and move
-// by key right after it. Measured inside the page. Needs a display (a virtual one
+// row to row with the keyboard in a list of 100,000; to append a page of 40 shops to a list of 3,960, and move
+// by key right after it; and to select 40,000 rows with Ctrl+A and copy their links with Ctrl+C (inside the page,
+// and until the desktop's clipboard has them). Measured inside the page. Needs a display (a virtual one
 // will do: xvfb-run).
 #include "bridge/ResultsPage.h"
 #include "window/Application.h"
 
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -107,6 +113,46 @@ std::pair<double, double> appendLastPage(QWebEnginePage& page, const QString& li
     return {append, move};
 }
 
+// A key with Ctrl on the list's current row, as the list handles it, with the layout it causes; in ms.
+double ctrlKey(QWebEnginePage& page, char key)
+{
+    return timeScript(page, QStringLiteral(R"((function () {
+        const start = performance.now();
+        currentRow().dispatchEvent(new KeyboardEvent('keydown', { key: '%1', ctrlKey: true, bubbles: true }));
+        void document.body.offsetHeight;
+        return performance.now() - start; })())")
+                                .arg(QLatin1Char(key)));
+}
+
+struct TakenTogether
+{
+    double selectAll = 0; // Ctrl+A
+    double copy = 0;      // Ctrl+C, inside the page
+    double clipboard = 0; // Ctrl+C until the clipboard has the links
+};
+
+// Ctrl+A, then Ctrl+C, on a list of `list`'s shops, from a selection of one row.
+TakenTogether takeAll(QWebEnginePage& page)
+{
+    timeScript(page, QStringLiteral("moveTo(10); selectOnly(10); 0"));
+    QGuiApplication::clipboard()->clear();
+    TakenTogether taken;
+    taken.selectAll = ctrlKey(page, 'a');
+    QEventLoop copied;
+    const auto connection =
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &copied, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    taken.copy = ctrlKey(page, 'c');
+    // A clipboard that never takes the links (the page not focused) ends the wait after 5 s, and says so.
+    QTimer::singleShot(5000, &copied, &QEventLoop::quit);
+    if (QGuiApplication::clipboard()->text().isEmpty())
+        copied.exec();
+    taken.clipboard = QGuiApplication::clipboard()->text().isEmpty() ? -1 : clock.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    return taken;
+}
+
 double timeScript(QWebEnginePage& page, const QString& script)
 {
     QEventLoop loop;
@@ -172,5 +218,22 @@ int main(int argc, char* argv[])
     std::printf("appendbody with 40 shops after 3,960: median %5.2f ms, slowest %5.2f ms (one frame, 16 ms, wanted); "
                 "a key move after it: median %5.2f ms\n",
                 appends[appends.size() / 2], appends.back(), moves[moves.size() / 2]);
+
+    view.page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    view.activateWindow();
+    timeWritebody(*view.page(), shopsJson(40000));
+    std::vector<TakenTogether> takes;
+    for (int round = 0; round < Rounds * 3; ++round)
+        takes.push_back(takeAll(*view.page()));
+    const auto median = [&](double TakenTogether::*field) {
+        std::vector<double> times;
+        for (const TakenTogether& taken : takes)
+            times.push_back(taken.*field);
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    std::printf("40,000 shops: Ctrl+A median %5.2f ms; Ctrl+C median %5.2f ms in the page, %5.2f ms to the clipboard "
+                "(each under 100 ms wanted)\n",
+                median(&TakenTogether::selectAll), median(&TakenTogether::copy), median(&TakenTogether::clipboard));
     return 0;
 }

@@ -76,6 +76,10 @@ private slots:
     void keepsItsPlaceWhileRowsAreAppended();
     void showsHowLoadingStands();
     void keepsTheFocusAndThePlaceWhileLoading();
+    void takesRowsTogetherByKeys_data();
+    void takesRowsTogetherByKeys();
+    void takesRowsTogetherByClicks();
+    void keepsTheSelectionAsTheListChanges();
 
 private:
     QJsonObject show(const QByteArray& text);
@@ -790,10 +794,7 @@ void TestResultsPage::keepsItsPlaceWhileRowsAreAppended()
             more += R"({"shop_title":"店)" + QByteArray::number(i) + R"(","click_url":"http://)" + host + "/" +
                     QByteArray::number(i) + R"(","seller_credit":"20"},)";
         more.chop(1);
-        auto answer = std::make_shared<std::optional<bool>>();
-        bridge::CallWithText(*m_view.page(), QStringLiteral("appendbody"), shopsJson(more, "200"),
-                             [answer](bool ok) { *answer = ok; });
-        return QTest::qWaitFor([&] { return answer->has_value(); }) && **answer;
+        return AppendBody(*m_view.page(), shopsJson(more, "200"));
     };
     QVERIFY(append("a.test"));
     const QStringList after = RunPageScript(*m_view.page(), state).toString().split(u'|');
@@ -881,6 +882,177 @@ void TestResultsPage::keepsTheFocusAndThePlaceWhileLoading()
     complete.insert(QStringLiteral("reason"), QStringLiteral("complete"));
     bridge::CallWriteStatus(*m_view.page(), complete);
     QTRY_VERIFY(focused().contains(QLatin1String("shop")));
+}
+
+// The selected shops (by their place in the answer) and what the count line says of them; "a-b" for a run.
+const QString SelectionState = QStringLiteral(R"((() => {
+    const picked = view.shops.filter(shop => view.selected.has(shop.index)).map(shop => shop.index);
+    const runs = [];
+    for (const index of picked) {
+        const last = runs[runs.length - 1];
+        if (last && last[1] === index - 1)
+            last[1] = index;
+        else
+            runs.push([index, index]);
+    }
+    const marked = [...document.querySelectorAll('#shops > li[aria-selected="true"]')].length;
+    return runs.map(([a, b]) => a === b ? `${a}` : `${a}-${b}`).join() + '|' +
+           document.getElementById('selection').textContent + '|' + marked;
+})())");
+
+void TestResultsPage::takesRowsTogetherByKeys_data()
+{
+    using Keys = QList<QKeyCombination>;
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<QString>("selection"); // as SelectionState says it; %1 is a page of rows less one
+    const auto shift = [](Qt::Key key) { return QKeyCombination(Qt::ShiftModifier, key); };
+    const auto ctrl = [](Qt::Key key) { return QKeyCombination(Qt::ControlModifier, key); };
+    const QKeyCombination down(Qt::Key_Down), escape(Qt::Key_Escape);
+    QTest::newRow("none at first") << Keys{} << QStringLiteral("||0");
+    QTest::newRow("a move takes the row alone") << Keys{down, down} << QStringLiteral("2||1");
+    QTest::newRow("Shift+Down twice") << Keys{shift(Qt::Key_Down), shift(Qt::Key_Down)}
+                                      << QStringLiteral("0-2|已选 3 家|3");
+    QTest::newRow("Shift+Up back past the anchor")
+        << Keys{down, down, shift(Qt::Key_Down), shift(Qt::Key_Up), shift(Qt::Key_Up), shift(Qt::Key_Up)}
+        << QStringLiteral("0-2|已选 3 家|3");
+    QTest::newRow("a plain move after a range") << Keys{shift(Qt::Key_Down), down} << QStringLiteral("2||1");
+    QTest::newRow("Shift+End, past the rows drawn")
+        << Keys{shift(Qt::Key_End)} << QStringLiteral("0-999|已选 1000 家|");
+    QTest::newRow("Shift+Home from below")
+        << Keys{down, down, shift(Qt::Key_Home)} << QStringLiteral("0-2|已选 3 家|3");
+    QTest::newRow("Shift+Page Down") << Keys{shift(Qt::Key_PageDown)} << QStringLiteral("0-%1|已选 %2 家|%2");
+    QTest::newRow("Ctrl moves leave it, Ctrl+Space takes and gives back")
+        << Keys{ctrl(Qt::Key_Space), ctrl(Qt::Key_Down),  ctrl(Qt::Key_Down), ctrl(Qt::Key_Space),
+                ctrl(Qt::Key_Down),  ctrl(Qt::Key_Space), ctrl(Qt::Key_Space)}
+        << QStringLiteral("0,2|已选 2 家|2");
+    QTest::newRow("Ctrl+A") << Keys{ctrl(Qt::Key_A)} << QStringLiteral("0-999|已选 1000 家|");
+    QTest::newRow("Escape clears it") << Keys{ctrl(Qt::Key_A), escape} << QStringLiteral("||0");
+}
+
+// The list is one Tab stop; its keys take rows together as a desktop's lists do.
+void TestResultsPage::takesRowsTogetherByKeys()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(QString, selection);
+    show(manyShops(1000));
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    RunPageScript(*m_view.page(), QStringLiteral("document.querySelector('#shops > li').focus()"));
+    for (const QKeyCombination key : keys)
+        QTest::keyClick(m_view.focusProxy(), key.key(), key.keyboardModifiers());
+    if (selection.contains(u'%')) {
+        const int page = RunPageScript(*m_view.page(), QStringLiteral("rowsPerPage()")).toInt();
+        selection = selection.arg(page).arg(page + 1);
+    }
+    // Every row drawn says whether it is selected; only the count of those drawn varies with the view.
+    QTRY_COMPARE(RunPageScript(*m_view.page(), SelectionState).toString().section(u'|', 0, 1),
+                 selection.section(u'|', 0, 1));
+    if (!selection.section(u'|', 2).isEmpty())
+        QCOMPARE(RunPageScript(*m_view.page(), SelectionState).toString().section(u'|', 2), selection.section(u'|', 2));
+    else
+        QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.querySelectorAll("
+                                                              "'#shops > li[aria-selected=\"false\"]').length"))
+                     .toInt(),
+                 0);
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('shops')"
+                                                          ".getAttribute('aria-multiselectable')"))
+                 .toString(),
+             QStringLiteral("true"));
+}
+
+// Clicks with Shift and Ctrl take rows together; Ctrl+C, the row menu and the tools' button copy their links.
+void TestResultsPage::takesRowsTogetherByClicks()
+{
+    m_view.page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    show(manyShops(10));
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    const auto click = [&](int position, Qt::KeyboardModifiers modifiers) {
+        // Right of the title, where a click is the row's and no link's.
+        const QVariantList xy =
+            RunPageScript(*m_view.page(), QStringLiteral("(() => { const box = document.querySelector("
+                                                         "'#shops > li[data-position=\"%1\"]')"
+                                                         ".getBoundingClientRect();"
+                                                         "return [Math.round(box.right - 80), "
+                                                         "Math.round(box.top + 11)]; })()")
+                                              .arg(position))
+                .toList();
+        const QPoint at(xy.value(0).toInt(), xy.value(1).toInt());
+        QTest::mouseClick(m_view.focusProxy(), Qt::LeftButton, modifiers, at);
+    };
+    click(1, Qt::NoModifier);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), SelectionState).toString(), QStringLiteral("1||1"));
+    click(4, Qt::ShiftModifier);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), SelectionState).toString(), QStringLiteral("1-4|已选 4 家|4"));
+    click(2, Qt::ControlModifier);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), SelectionState).toString(), QStringLiteral("1,3-4|已选 3 家|3"));
+    QCOMPARE(RunPageScript(*m_view.page(), FocusPlace).toString(), QStringLiteral("row 2 of 10 at 3"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("window.getSelection().toString()")).toString(), QString());
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_C, Qt::ControlModifier);
+    const QString links = QStringLiteral("http://a.test/1\nhttp://a.test/3\nhttp://a.test/4");
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), links);
+    QGuiApplication::clipboard()->clear();
+    RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('copy-selected').click()"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), links);
+
+    // The menu of a selected row offers the selected rows' links; a row outside the selection is taken alone.
+    RunPageScript(*m_view.page(), QStringLiteral("moveTo(3)"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Menu);
+    const QString items =
+        QStringLiteral("[...document.querySelectorAll('.rowmenu .menuitem')].map(item => item.textContent).join()");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(),
+                 QStringLiteral("打开链接,复制选中链接,复制链接,复制店名"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QString());
+    QCOMPARE(RunPageScript(*m_view.page(), SelectionState).toString(), QStringLiteral("1,3-4|已选 3 家|3"));
+    RunPageScript(*m_view.page(), QStringLiteral("moveTo(6)"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Menu);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QStringLiteral("打开链接,复制链接,复制店名"));
+    QCOMPARE(RunPageScript(*m_view.page(), SelectionState).toString(), QStringLiteral("6||1"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
+
+    // Escape on the list clears the selection first, then the filter.
+    RunPageScript(*m_view.page(), QStringLiteral("{ const f = document.getElementById('filter'); f.value = '店';"
+                                                 "f.dispatchEvent(new Event('input')); moveTo(6) }"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), SelectionState).toString(), QStringLiteral("||0"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("view.filter")).toString(), QStringLiteral("店"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), QStringLiteral("view.filter")).toString(), QString());
+}
+
+// Rows appended, a filter and another order keep the selection; rows the filter hides are neither copied nor
+// exported, and the count line says so. A new search clears it.
+void TestResultsPage::keepsTheSelectionAsTheListChanges()
+{
+    show(manyShops(12));
+    const auto run = [&](const QString& script) { return RunPageScript(*m_view.page(), script).toString(); };
+    run(QStringLiteral("moveTo(0); selectOnly(0); moveTo(11); selectRange(11)"));
+    QCOMPARE(run(SelectionState), QStringLiteral("0-11|已选 12 家|12"));
+    // "店1" matches 店1 and 店10, 店11.
+    run(QStringLiteral("{ const f = document.getElementById('filter'); f.value = '店1';"
+                       "f.dispatchEvent(new Event('input')); }"));
+    QCOMPARE(run(SelectionState), QStringLiteral("0-11|已选 12 家（显示 3 家）|3"));
+    QCOMPARE(run(QStringLiteral("selectedShown().map(shop => shop.address).join()")),
+             QStringLiteral("http://a.test/1,http://a.test/10,http://a.test/11"));
+    run(QStringLiteral("{ const s = document.getElementById('sort'); s.value = 'credit-down';"
+                       "s.dispatchEvent(new Event('change')); }"));
+    QCOMPARE(run(SelectionState), QStringLiteral("0-11|已选 12 家（显示 3 家）|3"));
+    QVERIFY(AppendBody(*m_view.page(), manyShops(14).replace("店", "铺")));
+    QTRY_COMPARE(run(QStringLiteral("view.shops.length")), QStringLiteral("26"));
+    QCOMPARE(run(SelectionState), QStringLiteral("0-11|已选 12 家（显示 3 家）|3"));
+    // Export offers the selected rows shown, or every row shown.
+    run(QStringLiteral("document.getElementById('export').click()"));
+    QTRY_COMPARE(run(QStringLiteral("[...document.querySelectorAll('.rowmenu .menuitem')]"
+                                    ".map(item => item.textContent).join()")),
+                 QStringLiteral("导出选中的 3 家,导出显示的全部 3 家"));
+    run(QStringLiteral("closeMenu(false)"));
+    QCOMPARE(run(QStringLiteral("csvText(selectedShown()).trim().split('\\r\\n').length")), QStringLiteral("4"));
+
+    show(manyShops(12));
+    QCOMPARE(run(SelectionState), QStringLiteral("||0"));
 }
 
 int main(int argc, char* argv[])

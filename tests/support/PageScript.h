@@ -25,3 +25,11 @@ inline bool WriteBody(QWebEnginePage& page, const QByteArray& text, int timeoutM
     bridge::CallWriteBody(page, text, [answer](bool ok) { *answer = ok; });
     return QTest::qWaitFor([&] { return answer->has_value(); }, timeoutMs) && **answer;
 }
+
+// As WriteBody, for the page's appendbody: a later page of the search.
+inline bool AppendBody(QWebEnginePage& page, const QByteArray& text, int timeoutMs = 10000)
+{
+    const auto answer = std::make_shared<std::optional<bool>>();
+    bridge::CallWithText(page, QStringLiteral("appendbody"), text, [answer](bool ok) { *answer = ok; });
+    return QTest::qWaitFor([&] { return answer->has_value(); }, timeoutMs) && **answer;
+}

@@ -26,6 +26,8 @@ const view = {
     kind: null,  // a kind index that the list is narrowed to, or null
     mallOnly: false,
     current: 0,  // the position in `shown` of the row that the list's one Tab stop is on
+    selected: new Set(), // the indexes of the shops selected, shown or not
+    anchor: null,        // the index of the shop a range of rows is taken from (Shift)
     pagesLoading: false, // more pages are being loaded
     pagesDone: false,    // no more pages are to be had
 };
@@ -155,6 +157,8 @@ function shopRow(shop, position) {
     row.dataset.position = String(position);
     row.setAttribute('aria-setsize', String(view.shown.length));
     row.setAttribute('aria-posinset', String(position + 1));
+    row.setAttribute('role', 'option');
+    markSelected(row, shop);
     row.appendChild(badge(shop.level));
     const title = shop.title || NoName;
     // A screen reader hears the row once, as name, credit and mall; its buttons say their own names when reached.
@@ -219,6 +223,7 @@ function drawRows(rebuild = false) {
         let row = kept.get(i);
         if (row) {
             row.tabIndex = i === view.current ? 0 : -1;
+            markSelected(row, view.shown[i]);
             continue;
         }
         row = shopRow(view.shown[i], i);
@@ -276,13 +281,24 @@ function listKey(event) {
         PageDown: () => moveTo(view.current + rowsPerPage()),
         PageUp: () => moveTo(view.current - rowsPerPage()),
     };
+    const letter = event.key.toLowerCase();
     let handled = true;
-    if (event.ctrlKey) {
-        handled = event.key.toLowerCase() === 'c' && onRow && shop.address !== '';
-        if (handled)
-            copy(shop.address, '链接');
-    } else if (onRow && moves[event.key]) {
+    if (onRow && moves[event.key]) {
+        const from = view.current;
         moves[event.key]();
+        selectByMove(event, from);
+    } else if (event.ctrlKey && onRow && letter === 'a') {
+        selectAll();
+    } else if (event.ctrlKey && onRow && event.key === ' ') {
+        toggleSelected(view.current);
+    } else if (event.ctrlKey) {
+        handled = letter === 'c' && onRow && (shop.address !== '' || selectedShown().length > 1);
+        if (handled)
+            copyLinks(shop);
+    } else if (onRow && event.key === 'Escape' && view.selected.size > 0) {
+        clearSelection();
+    } else if (onRow && event.key === 'Escape' && view.filter !== '') {
+        clearFilter();
     } else if (onRow && event.key === 'Enter') {
         openShop(shop);
     } else if (event.key === 'ArrowRight') {
@@ -302,33 +318,155 @@ function listKey(event) {
     }
 }
 
-// --- A row's context menu ------------------------------------------------------------------------------------
+// --- Rows taken together ------------------------------------------------------------------------------------
 
-function closeRowMenu(backToRow) {
+function markSelected(row, shop) {
+    const selected = view.selected.has(shop.index);
+    row.classList.toggle('selected', selected);
+    row.setAttribute('aria-selected', String(selected));
+}
+
+// The selected shops that are shown, in the order shown.
+function selectedShown() {
+    return view.selected.size === 0 ? [] : view.shown.filter(shop => view.selected.has(shop.index));
+}
+
+// The count line says how many rows are taken together, and how many of them the filter leaves in view.
+function selectionChanged() {
+    for (const row of document.querySelectorAll('#shops > .shop'))
+        markSelected(row, view.shown[Number(row.dataset.position)]);
+    const count = view.selected.size;
+    const shown = count > 1 ? selectedShown().length : 0;
+    document.getElementById('selection').textContent =
+        count < 2 ? '' : shown === count ? `已选 ${count} 家` : `已选 ${count} 家（显示 ${shown} 家）`;
+    document.getElementById('copy-selected').hidden = shown < 2;
+}
+
+function selectOnly(position) {
+    const shop = view.shown[position];
+    view.selected = new Set([shop.index]);
+    view.anchor = shop.index;
+    selectionChanged();
+}
+
+// The rows from the anchor's to `position`, in the order shown, and no others; without an anchor shown, the range
+// starts at `start`.
+function selectRange(position, start = position) {
+    let anchorAt = view.shown.findIndex(shop => shop.index === view.anchor);
+    if (anchorAt < 0) {
+        anchorAt = start;
+        view.anchor = view.shown[start].index;
+    }
+    const range = view.shown.slice(Math.min(anchorAt, position), Math.max(anchorAt, position) + 1);
+    view.selected = new Set(range.map(shop => shop.index));
+    selectionChanged();
+}
+
+function toggleSelected(position) {
+    const shop = view.shown[position];
+    if (!view.selected.delete(shop.index))
+        view.selected.add(shop.index);
+    view.anchor = shop.index;
+    selectionChanged();
+}
+
+function selectAll() {
+    for (const shop of view.shown)
+        view.selected.add(shop.index);
+    selectionChanged();
+}
+
+function clearSelection() {
+    view.selected = new Set();
+    view.anchor = null;
+    selectionChanged();
+}
+
+// The links of the selected rows shown, one a line; rows without a link have none to give.
+function copySelectedLinks() {
+    copy(selectedShown().map(shop => shop.address).filter(Boolean).join('\n'), '选中的链接');
+}
+
+// Ctrl+C: the selected rows' links where rows are taken together, else the current row's.
+function copyLinks(shop) {
+    if (selectedShown().length > 1)
+        copySelectedLinks();
+    else
+        copy(shop.address, '链接');
+}
+
+// A row reached by a move from `from`: the move takes the selection with it, Shift stretches it, Ctrl leaves it.
+function selectByMove(event, from) {
+    if (event.shiftKey)
+        selectRange(view.current, from);
+    else if (!event.ctrlKey)
+        selectOnly(view.current);
+}
+
+// A click on a row: Ctrl takes it in or out, Shift takes the rows up to it; a plain click takes it alone.
+function rowClick(event) {
+    const row = event.target.closest('.shop');
+    if (!row || event.target.closest('button'))
+        return;
+    const position = Number(row.dataset.position);
+    if (event.shiftKey || event.ctrlKey) {
+        event.preventDefault(); // the title's link opens with a plain click only
+        const from = view.current;
+        moveTo(position);
+        if (event.shiftKey)
+            selectRange(position, from);
+        else
+            toggleSelected(position);
+    } else {
+        selectOnly(position);
+    }
+}
+
+// Shift and Ctrl with a press take rows, never the page's text.
+function rowMouseDown(event) {
+    if ((event.shiftKey || event.ctrlKey) && event.target.closest('.shop'))
+        event.preventDefault();
+}
+
+// --- Menus: a row's, and the export's ------------------------------------------------------------------------
+
+// The open menu goes; with `giveBack`, the focus goes back where the menu was opened from.
+let menuOpener = null;
+function closeMenu(giveBack) {
     const menu = document.querySelector('.rowmenu');
     if (!menu)
         return;
     menu.classList.remove('rowmenu'); // taken once: its own focus leaving while it goes finds it no more
     menu.remove();
-    if (backToRow)
-        currentRow()?.focus({ preventScroll: true });
+    if (giveBack)
+        menuOpener?.();
 }
 
 function openRowMenu(row, x, y) {
-    closeRowMenu(false);
     const shop = view.shown[Number(row.dataset.position)];
     view.current = Number(row.dataset.position);
+    const items = shop.address ? [{ words: '打开链接', run: () => openShop(shop) }] : [];
+    if (view.selected.has(shop.index) && selectedShown().length > 1)
+        items.push({ words: '复制选中链接', run: copySelectedLinks });
+    openMenu(shop.title || NoName, [...items, ...shopActions(shop)], x, y,
+             () => currentRow()?.focus({ preventScroll: true }));
+}
+
+// A menu of `items` ({words, run}), named `label`, at x, y in the view; choosing an item or Escape closes it and
+// calls `opener` to take the focus back.
+function openMenu(label, items, x, y, opener) {
+    closeMenu(false);
+    menuOpener = opener;
     const menu = element('div', 'rowmenu');
     menu.setAttribute('role', 'menu');
-    menu.setAttribute('aria-label', shop.title || NoName);
-    const items = shop.address ? [{ words: '打开链接', run: () => openShop(shop) }] : [];
-    for (const item of [...items, ...shopActions(shop)]) {
+    menu.setAttribute('aria-label', label);
+    for (const item of items) {
         const entry = element('button', 'menuitem', item.words);
         entry.type = 'button';
         entry.tabIndex = -1;
         entry.setAttribute('role', 'menuitem');
         entry.addEventListener('click', () => {
-            closeRowMenu(true);
+            closeMenu(true);
             item.run();
         });
         menu.appendChild(entry);
@@ -340,7 +478,7 @@ function openRowMenu(row, x, y) {
         if (step)
             entries[(at + step + entries.length) % entries.length].focus();
         else if (event.key === 'Escape' || event.key === 'Tab')
-            closeRowMenu(true);
+            closeMenu(true);
         else
             return;
         event.preventDefault();
@@ -348,7 +486,7 @@ function openRowMenu(row, x, y) {
     });
     menu.addEventListener('focusout', event => {
         if (!menu.contains(event.relatedTarget))
-            closeRowMenu(false);
+            closeMenu(false);
     });
     document.body.appendChild(menu);
     const left = Math.min(x, window.innerWidth - menu.offsetWidth - 2);
@@ -363,6 +501,10 @@ function rowContextMenu(event) {
     if (!row)
         return;
     event.preventDefault();
+    // A row outside the selection is taken alone, as a click would take it.
+    const position = Number(row.dataset.position);
+    if (!view.selected.has(view.shown[position].index))
+        selectOnly(position);
     // The keyboard's menu key has no pointer place: the menu opens at the row.
     const box = row.getBoundingClientRect();
     const fromKeyboard = event.button !== 2 || (event.clientX === 0 && event.clientY === 0);
@@ -466,6 +608,7 @@ function refreshView(keepCurrent) {
     none.hidden = !(narrowed && shown.length === 0);
     drawKinds();
     drawRows(true);
+    selectionChanged();
     showMore();
 }
 
@@ -610,11 +753,11 @@ function csvField(value) {
     return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
-// The rows shown, in the order shown: UTF-8 with a byte-order mark and CRLF line ends, so that spreadsheet
+// The rows shown (or those given), in the order shown: UTF-8 with a byte-order mark and CRLF line ends, so that spreadsheet
 // programs on Windows read the Chinese text as it is.
-function csvText() {
+function csvText(shops = view.shown) {
     const lines = [['店铺名称', '信用等级', '信用级别', '信用', '商城', '链接'].join(',')];
-    for (const shop of view.shown) {
+    for (const shop of shops) {
         lines.push([shop.title, levelName(shop.level), shop.level || '', levelWords(shop.level),
                     shop.mall ? '是' : '否', shop.address].map(csvField).join(','));
     }
@@ -623,15 +766,29 @@ function csvText() {
 
 // The window asks where to save, names the file after the search, and says how the saving ended.
 let exportedCount = 0;
+function exportShops(shops) {
+    exportedCount = shops.length;
+    // A long list takes a moment to write: the page says so, and is drawn saying it, before it starts.
+    say('正在准备 CSV……');
+    requestAnimationFrame(() => setTimeout(() => askWindow('saveList', csvText(shops))));
+}
+
+// Rows taken together are offered apart from all the rows shown.
 function exportCsv() {
     if (view.shown.length === 0) {
         say('没有可导出的店铺。');
         return;
     }
-    exportedCount = view.shown.length;
-    // A long list takes a moment to write: the page says so, and is drawn saying it, before it starts.
-    say('正在准备 CSV……');
-    requestAnimationFrame(() => setTimeout(() => askWindow('saveList', csvText())));
+    const selected = selectedShown();
+    if (selected.length < 2) {
+        exportShops(view.shown);
+        return;
+    }
+    const button = document.getElementById('export');
+    const box = button.getBoundingClientRect();
+    openMenu('导出 CSV', [{ words: `导出选中的 ${selected.length} 家`, run: () => exportShops(selected) },
+                          { words: `导出显示的全部 ${view.shown.length} 家`, run: () => exportShops(view.shown) }],
+             box.left, box.bottom, () => button.focus());
 }
 
 // --- What the window calls -----------------------------------------------------------------------------------
@@ -644,9 +801,9 @@ function showSearching(searching) {
 
 function show(summary, note, shops, total) {
     showSearching(false);
-    closeRowMenu(false);
+    closeMenu(false);
     Object.assign(view, { shops, total, filter: '', sort: 'answer', kind: null, mallOnly: false, pagesLoading: false,
-                          pagesDone: false });
+                          pagesDone: false, selected: new Set(), anchor: null });
     document.getElementById('paging').hidden = true;
     document.getElementById('pages-note').replaceChildren();
     document.getElementById('pages-note').hidden = true;
@@ -861,8 +1018,7 @@ document.addEventListener('DOMContentLoaded', () => {
         // Escape clears the filter (an empty one leaves Escape to the window, which cancels a search); Enter
         // filters, as typing did, and never reaches the window.
         if (event.key === 'Escape' && filter.value !== '') {
-            filter.value = '';
-            filter.dispatchEvent(new Event('input'));
+            clearFilter();
             event.preventDefault();
             event.stopPropagation();
         } else if (event.key === 'Enter') {
@@ -875,6 +1031,7 @@ document.addEventListener('DOMContentLoaded', () => {
         applyView();
     });
     document.getElementById('export').addEventListener('click', exportCsv);
+    document.getElementById('copy-selected').addEventListener('click', copySelectedLinks);
     document.getElementById('cancel').addEventListener('click', () => askWindow('cancelSearch'));
     document.getElementById('paging-cancel').addEventListener('click', () => askWindow('stopLoading'));
     document.getElementById('load-next').addEventListener('click', () => view.pagesLoading || askWindow('loadNextPage'));
@@ -882,6 +1039,8 @@ document.addEventListener('DOMContentLoaded', () => {
     const list = document.getElementById('shops');
     list.addEventListener('keydown', listKey);
     list.addEventListener('contextmenu', rowContextMenu);
+    list.addEventListener('mousedown', rowMouseDown);
+    list.addEventListener('click', rowClick);
     list.addEventListener('focusin', event => {
         const row = event.target.closest('.shop');
         if (row && event.target === row && Number(row.dataset.position) !== view.current)
@@ -912,6 +1071,12 @@ document.addEventListener('DOMContentLoaded', () => {
     window.addEventListener('scroll', redraw);
     window.addEventListener('resize', redraw);
 });
+
+function clearFilter() {
+    const filter = document.getElementById('filter');
+    filter.value = '';
+    filter.dispatchEvent(new Event('input'));
+}
 
 // Scrolls back as far as needed for the tools' row (the filter, the sort, export) to stand below the sticky head.
 function showTools() {
