@@ -1,0 +1,66 @@
+#include "AnswerShops.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace history {
+namespace {
+
+const QString Response = QStringLiteral("taobaoke_shops_get_response");
+const QString List = QStringLiteral("taobaoke_shops");
+const QString Shop = QStringLiteral("taobaoke_shop");
+const QString Total = QStringLiteral("total_results");
+const QString Title = QStringLiteral("shop_title");
+const QString Link = QStringLiteral("click_url");
+const QString Credit = QStringLiteral("seller_credit");
+const QString Kind = QStringLiteral("shop_type");
+
+// A field as text: strings and numbers as they stand, anything else as nothing, as the results page reads it.
+QString fieldText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    return value.isDouble() ? QString::number(value.toDouble(), 'g', 17) : QString();
+}
+
+int creditOf(const QJsonValue& value)
+{
+    const int level = fieldText(value).toInt();
+    return level >= 1 && level <= 20 ? level : 0;
+}
+
+} // namespace
+
+std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer)
+{
+    const QJsonObject response = QJsonDocument::fromJson(answer).object().value(Response).toObject();
+    if (response.isEmpty())
+        return std::nullopt;
+    AnswerShops read;
+    for (const QJsonValue shop : response.value(List).toObject().value(Shop).toArray()) {
+        if (!shop.isObject())
+            continue;
+        const QJsonObject fields = shop.toObject();
+        read.shops.append({fieldText(fields.value(Title)), fieldText(fields.value(Link)),
+                           creditOf(fields.value(Credit)), fieldText(fields.value(Kind))});
+    }
+    const QJsonValue total = response.value(Total);
+    read.total = total.isUndefined() ? read.shops.size() : fieldText(total).toLongLong();
+    return read;
+}
+
+QByteArray AnswerText(const QList<StoredShop>& shops, qint64 total)
+{
+    QJsonArray list;
+    for (const StoredShop& shop : shops) {
+        QJsonObject fields{{Title, shop.title}, {Link, shop.link}, {Kind, shop.kind}};
+        if (shop.credit > 0)
+            fields.insert(Credit, QString::number(shop.credit));
+        list.append(fields);
+    }
+    const QJsonObject response{{List, QJsonObject{{Shop, list}}}, {Total, total}};
+    return QJsonDocument(QJsonObject{{Response, response}}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace history

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "history/StoredSearch.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace history {
+
+// The shops of an answer of the service's shape and its total_results (the number of shops where it gives none);
+// nullopt for a text that is no such answer.
+struct AnswerShops
+{
+    QList<StoredShop> shops;
+    qint64 total = 0;
+};
+std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer);
+
+// One answer of the service's shape that lists `shops`, with `total` as its total_results.
+QByteArray AnswerText(const QList<StoredShop>& shops, qint64 total);
+
+} // namespace history

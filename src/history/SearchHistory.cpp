@@ -1,0 +1,417 @@
+#include "SearchHistory.h"
+
+#include "settings/FileTrust.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+#include <limits>
+
+namespace history {
+namespace {
+
+constexpr int SchemaVersion = 1;
+constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+// Shops are kept once however many searches list them; a search lists them in its order, each with its credit then.
+const char* const Schema[] = {
+    "CREATE TABLE searches (id INTEGER PRIMARY KEY, ran INTEGER NOT NULL, keyword TEXT NOT NULL, "
+    "lowest INTEGER NOT NULL, highest INTEGER NOT NULL, mall INTEGER NOT NULL, host TEXT NOT NULL, "
+    "total INTEGER NOT NULL, pages INTEGER NOT NULL, shops INTEGER NOT NULL)",
+    "CREATE TABLE shops (id INTEGER PRIMARY KEY, title TEXT NOT NULL, link TEXT NOT NULL, kind TEXT NOT NULL, "
+    "UNIQUE (link, title, kind))",
+    "CREATE TABLE listed (search INTEGER NOT NULL, position INTEGER NOT NULL, shop INTEGER NOT NULL, "
+    "credit INTEGER NOT NULL, PRIMARY KEY (search, position)) WITHOUT ROWID",
+    "PRAGMA user_version = 1",
+};
+
+const QString SearchColumns =
+    QStringLiteral("SELECT id, ran, keyword, lowest, highest, mall, host, total, pages, shops FROM searches ");
+
+// SQLite's codes for a file that is no database, or a damaged one.
+bool unreadable(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 11 || code == 26;
+}
+
+// Each missing folder on the way is made the owner's only, and so is the program's own.
+bool makeFolders(const QDir& folder)
+{
+    QStringList missing;
+    for (QDir up = folder; !up.exists(); up = QFileInfo(up.absolutePath()).dir())
+        missing.prepend(up.absolutePath());
+    for (const QString& path : missing) {
+        if (!QDir().mkdir(path, QFile::ExeOwner | OwnerOnly))
+            return false;
+    }
+    return true;
+}
+
+SearchSummary summaryOf(const QSqlQuery& row)
+{
+    SearchSummary summary;
+    summary.id = row.value(0).toLongLong();
+    summary.ran = QDateTime::fromMSecsSinceEpoch(row.value(1).toLongLong());
+    summary.inputs = {row.value(2).toString(), row.value(3).toInt(), row.value(4).toInt(), row.value(5).toBool(),
+                      row.value(6).toString()};
+    summary.total = row.value(7).toLongLong();
+    summary.pages = row.value(8).toInt();
+    summary.shopCount = row.value(9).toInt();
+    return summary;
+}
+
+} // namespace
+
+QString SearchHistory::DefaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/quendrix/history.sqlite");
+}
+
+SearchHistory::SearchHistory(QString path, HistoryBounds bounds)
+    : m_path(std::move(path))
+    , m_bounds(bounds)
+    , m_connection(QStringLiteral("history-%1").arg(reinterpret_cast<quintptr>(this)))
+{
+}
+
+SearchHistory::~SearchHistory()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+// A file set aside makes room for a new one at once.
+bool SearchHistory::ready()
+{
+    if (QSqlDatabase::database(m_connection, false).isOpen() || openFile())
+        return true;
+    return m_trouble && m_trouble->kind == HistoryTrouble::Kind::SetAside && openFile();
+}
+
+bool SearchHistory::openFile()
+{
+    const QFileInfo file(m_path);
+    if (!makeFolders(file.absoluteDir())) {
+        m_trouble = HistoryTrouble{HistoryTrouble::Kind::CannotWrite, m_path, {}};
+        return false;
+    }
+    const QString changeable =
+        settings::ChangeableByOthers(file.exists() ? m_path : file.absolutePath(), QDir::rootPath());
+    if (!changeable.isEmpty()) {
+        m_trouble = HistoryTrouble{HistoryTrouble::Kind::NotOurs, changeable, {}};
+        return false;
+    }
+    QFile::setPermissions(file.absolutePath(), QFile::ExeOwner | OwnerOnly);
+    QFile created(m_path);
+    if (!file.exists() && !created.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) {
+        m_trouble = HistoryTrouble{HistoryTrouble::Kind::CannotWrite, m_path, {}};
+        return false;
+    }
+    created.close();
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+                          ? QSqlDatabase::database(m_connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    // Another program writing waits a while rather than failing at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (db.open() && prepareSchema(db))
+        return true;
+    db.close();
+    return false;
+}
+
+// A new file gets the tables; one of ours is taken as it is; anything else is set aside and a new one started.
+bool SearchHistory::prepareSchema(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return failed(query);
+    const int version = query.value(0).toInt();
+    query.finish();
+    bool fresh = version == 0;
+    if (fresh) {
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+            return failed(query);
+        fresh = query.value(0).toInt() == 0;
+        query.finish();
+    }
+    if (!fresh && version != SchemaVersion) {
+        setAside();
+        return false;
+    }
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+        return failed(query);
+    query.finish();
+    if (!fresh)
+        return true;
+    db.transaction();
+    for (const char* statement : Schema) {
+        if (!query.exec(QString::fromLatin1(statement))) {
+            db.rollback();
+            return failed(query);
+        }
+    }
+    return db.commit();
+}
+
+// The damaged file goes aside with the time in its name, its journal files with it.
+void SearchHistory::setAside()
+{
+    QSqlDatabase::database(m_connection, false).close();
+    const QString aside =
+        m_path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::rename(m_path + suffix, aside + suffix);
+    m_trouble = HistoryTrouble{HistoryTrouble::Kind::SetAside, m_path, aside};
+}
+
+// Says why a statement failed; false, for a caller to return.
+bool SearchHistory::failed(const QSqlQuery& query)
+{
+    if (unreadable(query.lastError()))
+        setAside();
+    else
+        m_trouble = HistoryTrouble{HistoryTrouble::Kind::CannotWrite, m_path, {}};
+    return false;
+}
+
+bool SearchHistory::insertShops(qint64 id, int from, const QList<StoredShop>& shops)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery shop(db);
+    QSqlQuery listed(db);
+    // The no-op update makes the statement return the id of a shop kept before.
+    if (!shop.prepare(QStringLiteral("INSERT INTO shops (title, link, kind) VALUES (?, ?, ?) ON CONFLICT "
+                                     "(link, title, kind) DO UPDATE SET kind = excluded.kind RETURNING id")) ||
+        !listed.prepare(QStringLiteral("INSERT INTO listed (search, position, shop, credit) VALUES (?, ?, ?, ?)")))
+        return failed(shop.lastError().isValid() ? shop : listed);
+    for (int i = 0; i < shops.size(); ++i) {
+        const StoredShop& kept = shops.at(i);
+        shop.bindValue(0, kept.title);
+        shop.bindValue(1, kept.link);
+        shop.bindValue(2, kept.kind);
+        if (!shop.exec() || !shop.next())
+            return failed(shop);
+        listed.bindValue(0, id);
+        listed.bindValue(1, from + i);
+        listed.bindValue(2, shop.value(0));
+        listed.bindValue(3, kept.credit);
+        shop.finish();
+        if (!listed.exec())
+            return failed(listed);
+    }
+    return true;
+}
+
+std::optional<qint64> SearchHistory::store(const StoredSearch& search)
+{
+    if (!ready())
+        return std::nullopt;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.transaction();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO searches (ran, keyword, lowest, highest, mall, host, total, pages, "
+                                 "shops) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const SearchInputs& inputs = search.inputs;
+    for (const QVariant& value :
+         {QVariant(search.ran.toMSecsSinceEpoch()), QVariant(inputs.keyword), QVariant(inputs.lowest),
+          QVariant(inputs.highest), QVariant(inputs.mallOnly), QVariant(inputs.host), QVariant(search.total),
+          QVariant(search.pages), QVariant(search.shops.size())})
+        query.addBindValue(value);
+    if (!query.exec()) {
+        failed(query);
+        db.rollback();
+        return std::nullopt;
+    }
+    const qint64 id = query.lastInsertId().toLongLong();
+    if (!insertShops(id, 0, search.shops) || !db.commit()) {
+        db.rollback();
+        return std::nullopt;
+    }
+    keepWithinBounds(id);
+    return id;
+}
+
+bool SearchHistory::append(qint64 id, const QList<StoredShop>& shops, qint64 total, int pages)
+{
+    if (!ready())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.transaction();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT shops FROM searches WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next()) {
+        if (query.lastError().isValid())
+            failed(query);
+        db.rollback();
+        return false;
+    }
+    const int from = query.value(0).toInt();
+    query.finish();
+    query.prepare(QStringLiteral("UPDATE searches SET total = ?, pages = ?, shops = ? WHERE id = ?"));
+    for (const QVariant& value : {QVariant(total), QVariant(pages), QVariant(from + shops.size()), QVariant(id)})
+        query.addBindValue(value);
+    if (!insertShops(id, from, shops) || !query.exec() || !db.commit()) {
+        if (query.lastError().isValid())
+            failed(query);
+        db.rollback();
+        return false;
+    }
+    keepWithinBounds(id);
+    return true;
+}
+
+QList<SearchSummary> SearchHistory::recent(int limit)
+{
+    QList<SearchSummary> found;
+    if (!ready())
+        return found;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(SearchColumns + QStringLiteral("ORDER BY id DESC LIMIT ?"));
+    query.addBindValue(limit);
+    if (!query.exec())
+        failed(query);
+    while (query.next())
+        found.append(summaryOf(query));
+    return found;
+}
+
+std::optional<StoredSearch> SearchHistory::load(qint64 id)
+{
+    if (!ready())
+        return std::nullopt;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    query.prepare(SearchColumns + QStringLiteral("WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next()) {
+        if (query.lastError().isValid())
+            failed(query);
+        return std::nullopt;
+    }
+    const SearchSummary summary = summaryOf(query);
+    StoredSearch search{summary.inputs, summary.ran, summary.total, summary.pages, {}};
+    search.shops.reserve(summary.shopCount);
+    query.prepare(QStringLiteral("SELECT shops.title, shops.link, listed.credit, shops.kind FROM listed "
+                                 "JOIN shops ON shops.id = listed.shop WHERE listed.search = ? "
+                                 "ORDER BY listed.position"));
+    query.setForwardOnly(true);
+    query.addBindValue(id);
+    if (!query.exec()) {
+        failed(query);
+        return std::nullopt;
+    }
+    while (query.next())
+        search.shops.append(
+            {query.value(0).toString(), query.value(1).toString(), query.value(2).toInt(), query.value(3).toString()});
+    return search;
+}
+
+std::optional<qint64> SearchHistory::lastMatching(const SearchInputs& inputs, std::optional<qint64> before)
+{
+    if (!ready())
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT id FROM searches WHERE keyword = ? AND lowest = ? AND highest = ? AND "
+                                 "mall = ? AND host = ? AND id < ? ORDER BY id DESC LIMIT 1"));
+    for (const QVariant& value :
+         {QVariant(inputs.keyword), QVariant(inputs.lowest), QVariant(inputs.highest), QVariant(inputs.mallOnly),
+          QVariant(inputs.host), QVariant(before.value_or(std::numeric_limits<qint64>::max()))})
+        query.addBindValue(value);
+    if (!query.exec()) {
+        failed(query);
+        return std::nullopt;
+    }
+    return query.next() ? std::optional(query.value(0).toLongLong()) : std::nullopt;
+}
+
+bool SearchHistory::remove(qint64 id)
+{
+    if (!ready())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.transaction();
+    QSqlQuery query(db);
+    for (const QString& statement :
+         {QStringLiteral("DELETE FROM listed WHERE search = ?"), QStringLiteral("DELETE FROM searches WHERE id = ?")}) {
+        query.prepare(statement);
+        query.addBindValue(id);
+        if (!query.exec()) {
+            failed(query);
+            db.rollback();
+            return false;
+        }
+    }
+    dropOrphans();
+    return db.commit();
+}
+
+bool SearchHistory::forgetAll()
+{
+    if (!ready())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    db.transaction();
+    QSqlQuery query(db);
+    for (const QString& table : {QStringLiteral("listed"), QStringLiteral("searches"), QStringLiteral("shops")}) {
+        if (!query.exec(QStringLiteral("DELETE FROM ") + table)) {
+            failed(query);
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit())
+        return false;
+    // Nothing of what was forgotten stays in the file's free pages.
+    return query.exec(QStringLiteral("VACUUM")) || failed(query);
+}
+
+void SearchHistory::dropOrphans()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.exec(QStringLiteral("DELETE FROM shops WHERE id NOT IN (SELECT shop FROM listed)"));
+}
+
+// The oldest searches go while there are too many, or while the database holds more than its bound; the newest
+// always stays.
+void SearchHistory::keepWithinBounds(qint64 newest)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    const auto scalar = [&](const QString& statement) {
+        return query.exec(statement) && query.next() ? query.value(0).toLongLong() : -1;
+    };
+    const auto dropOldest = [&] {
+        const qint64 oldest = scalar(QStringLiteral("SELECT min(id) FROM searches"));
+        if (oldest < 0 || oldest == newest)
+            return false;
+        query.exec(QStringLiteral("DELETE FROM listed WHERE search = %1").arg(oldest));
+        query.exec(QStringLiteral("DELETE FROM searches WHERE id = %1").arg(oldest));
+        return true;
+    };
+    const auto used = [&] {
+        return (scalar(QStringLiteral("PRAGMA page_count")) - scalar(QStringLiteral("PRAGMA freelist_count"))) *
+               scalar(QStringLiteral("PRAGMA page_size"));
+    };
+    bool dropped = false;
+    db.transaction();
+    while (scalar(QStringLiteral("SELECT count(*) FROM searches")) > m_bounds.searches && dropOldest())
+        dropped = true;
+    if (dropped)
+        dropOrphans();
+    while (used() > m_bounds.bytes && dropOldest())
+        dropOrphans();
+    db.commit();
+}
+
+} // namespace history

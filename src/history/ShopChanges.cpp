@@ -1,0 +1,38 @@
+#include "ShopChanges.h"
+
+#include <QHash>
+
+namespace history {
+namespace {
+
+QString identity(const StoredShop& shop)
+{
+    return shop.link.isEmpty() ? QStringLiteral("name:") + shop.title : QStringLiteral("link:") + shop.link;
+}
+
+} // namespace
+
+ShopChanges CompareShops(const QList<StoredShop>& before, const QList<StoredShop>& now)
+{
+    QHash<QString, int> earlier; // a shop's identity, and its credit then
+    earlier.reserve(before.size());
+    for (const StoredShop& shop : before)
+        earlier.insert(identity(shop), shop.credit);
+    ShopChanges changes;
+    QHash<QString, bool> seen;
+    seen.reserve(now.size());
+    for (int i = 0; i < now.size(); ++i) {
+        const QString id = identity(now.at(i));
+        seen.insert(id, true);
+        const auto found = earlier.constFind(id);
+        if (found == earlier.cend())
+            changes.added.append(i);
+        else if (now.at(i).credit > *found)
+            changes.creditRose.append(i);
+    }
+    for (auto shop = earlier.cbegin(); shop != earlier.cend(); ++shop)
+        changes.removed += seen.contains(shop.key()) ? 0 : 1;
+    return changes;
+}
+
+} // namespace history

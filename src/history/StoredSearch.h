@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace history {
+
+// What a search asked for; the application key is never part of it.
+struct SearchInputs
+{
+    QString keyword;
+    int lowest = 0;
+    int highest = 0;
+    bool mallOnly = false;
+    QString host;
+
+    bool operator==(const SearchInputs&) const = default;
+};
+
+// A shop as the list showed it.
+struct StoredShop
+{
+    QString title;
+    QString link;
+    int credit = 0; // 1-20; 0 where the answer gave none that counts
+    QString kind;   // the answer's shop_type: "B" for a mall shop
+};
+
+// A search that was kept: its inputs, when it ran, what the service said it found, how many pages were read, and
+// its shops in their order.
+struct StoredSearch
+{
+    SearchInputs inputs{};
+    QDateTime ran{};
+    qint64 total = 0;
+    int pages = 0;
+    QList<StoredShop> shops{};
+};
+
+// A kept search in a list of them, without its shops.
+struct SearchSummary
+{
+    qint64 id = 0;
+    SearchInputs inputs{};
+    QDateTime ran{};
+    qint64 total = 0;
+    int pages = 0;
+    int shopCount = 0;
+};
+
+} // namespace history

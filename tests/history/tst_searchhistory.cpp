@@ -1,0 +1,307 @@
+#include "history/AnswerShops.h"
+#include "history/SearchHistory.h"
+#include "history/ShopChanges.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+using history::HistoryTrouble;
+using history::SearchHistory;
+using history::StoredSearch;
+using history::StoredShop;
+
+namespace {
+
+const history::SearchInputs Shoes{QStringLiteral("鞋"), 4, 19, false, QStringLiteral("127.0.0.1:8080")};
+
+QList<StoredShop> shops(const QString& prefix, int count, int credit = 3)
+{
+    QList<StoredShop> made;
+    for (int i = 0; i < count; ++i)
+        made.append({prefix + QString::number(i), QStringLiteral("http://a.test/%1%2").arg(prefix).arg(i), credit,
+                     i % 3 ? QStringLiteral("C") : QStringLiteral("B")});
+    return made;
+}
+
+StoredSearch searchOf(const QList<StoredShop>& listed, history::SearchInputs inputs = Shoes)
+{
+    return {std::move(inputs), QDateTime::currentDateTime(), listed.size(), 1, listed};
+}
+
+QStringList titles(const QList<StoredShop>& listed)
+{
+    QStringList found;
+    for (const StoredShop& shop : listed)
+        found.append(shop.title);
+    return found;
+}
+
+} // namespace
+
+class TestSearchHistory : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void keepsASearchAndItsLaterPages();
+    void keepsToItsBounds_data();
+    void keepsToItsBounds();
+    void setsAsideAFileItCannotRead_data();
+    void setsAsideAFileItCannotRead();
+    void leavesAloneWhatOthersCanChange();
+    void losesNothingToASecondWriter();
+    void forgets();
+    void comparesWithTheLastSearch_data();
+    void comparesWithTheLastSearch();
+    void writesAndReadsTheAnswersShape();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("quendrix/history.sqlite")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSearchHistory::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestSearchHistory::keepsASearchAndItsLaterPages()
+{
+    SearchHistory kept(path());
+    const auto first = kept.store(searchOf(shops(QStringLiteral("a"), 3)));
+    QVERIFY(first);
+    StoredSearch other = searchOf(shops(QStringLiteral("b"), 2), {QStringLiteral("包"), 1, 20, true, Shoes.host});
+    other.total = 90;
+    const auto second = kept.store(other);
+    QVERIFY(second);
+    QVERIFY(kept.append(*first, shops(QStringLiteral("c"), 2), 120, 2));
+
+    const QList<history::SearchSummary> recent = kept.recent();
+    QCOMPARE(recent.size(), 2);
+    QCOMPARE(recent.at(0).id, *second); // newest first
+    QCOMPARE(recent.at(0).inputs, other.inputs);
+    QCOMPARE(recent.at(0).total, 90);
+    QCOMPARE(recent.at(1).shopCount, 5);
+    QCOMPARE(recent.at(1).pages, 2);
+
+    const std::optional<StoredSearch> loaded = kept.load(*first);
+    QVERIFY(loaded);
+    QCOMPARE(titles(loaded->shops), (QStringList{QStringLiteral("a0"), QStringLiteral("a1"), QStringLiteral("a2"),
+                                                 QStringLiteral("c0"), QStringLiteral("c1")}));
+    QCOMPARE(loaded->shops.at(1).link, QStringLiteral("http://a.test/a1"));
+    QCOMPARE(loaded->shops.at(1).kind, QStringLiteral("C"));
+    QCOMPARE(loaded->total, 120);
+
+    // The last search with the same inputs, before a given one or at all.
+    const auto third = kept.store(searchOf(shops(QStringLiteral("a"), 1)));
+    QCOMPARE(kept.lastMatching(Shoes, *third), first);
+    QCOMPARE(kept.lastMatching(Shoes), third);
+    QCOMPARE(kept.lastMatching(Shoes, *first), std::nullopt);
+    QVERIFY(!kept.trouble());
+
+    // Only the owner reads it.
+    QCOMPARE(QFileInfo(path()).permissions() & 0x0077, QFile::Permissions());
+    QCOMPARE(QFileInfo(QFileInfo(path()).path()).permissions() & 0x0077, QFile::Permissions());
+}
+
+void TestSearchHistory::keepsToItsBounds_data()
+{
+    QTest::addColumn<int>("searches");
+    QTest::addColumn<int>("shopsEach");
+    QTest::addColumn<int>("maxSearches");
+    QTest::addColumn<int>("maxKiB");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("too many searches") << 12 << 2 << 10 << 4096 << 10;
+    QTest::newRow("too many bytes") << 12 << 400 << 200 << 256 << -1; // fewer than 12, the newest kept
+    QTest::newRow("one search over the bytes stays") << 1 << 4000 << 200 << 64 << 1;
+}
+
+void TestSearchHistory::keepsToItsBounds()
+{
+    QFETCH(int, searches);
+    QFETCH(int, shopsEach);
+    QFETCH(int, maxSearches);
+    QFETCH(int, maxKiB);
+    QFETCH(int, kept);
+    SearchHistory history(path(), {maxSearches, maxKiB * qint64(1024)});
+    qint64 newest = 0;
+    for (int i = 0; i < searches; ++i)
+        newest = history.store(searchOf(shops(QStringLiteral("店%1-").arg(i), shopsEach))).value_or(-1);
+    const QList<history::SearchSummary> recent = history.recent();
+    QCOMPARE(recent.first().id, newest);
+    if (kept > 0)
+        QCOMPARE(recent.size(), kept);
+    else
+        QVERIFY2(recent.size() > 1 && recent.size() < searches, qPrintable(QString::number(recent.size())));
+    QCOMPARE(recent.last().id, newest - recent.size() + 1); // the oldest went first
+    if (recent.size() > 1)
+        QVERIFY(QFileInfo(path()).size() <= maxKiB * 1024 * 2); // the file, with pages free for the next
+}
+
+void TestSearchHistory::setsAsideAFileItCannotRead_data()
+{
+    QTest::addColumn<QString>("setup"); // SQL for a database, or "bytes:" and its text for a file
+    QTest::newRow("not a database") << QStringLiteral("bytes:this is no database at all, but a text file");
+    QTest::newRow("another program's database") << QStringLiteral("CREATE TABLE notes (text TEXT)");
+    QTest::newRow("a later format") << QStringLiteral("PRAGMA user_version = 9");
+}
+
+void TestSearchHistory::setsAsideAFileItCannotRead()
+{
+    QFETCH(QString, setup);
+    QDir().mkpath(QFileInfo(path()).path());
+    if (setup.startsWith(QLatin1String("bytes:"))) {
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(setup.mid(6).repeated(200).toUtf8());
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(setup));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray before = [&] {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    SearchHistory history(path());
+    const auto id = history.store(searchOf(shops(QStringLiteral("a"), 2)));
+    const std::optional<HistoryTrouble> trouble = history.trouble();
+    QVERIFY(trouble);
+    QCOMPARE(trouble->kind, HistoryTrouble::Kind::SetAside);
+    QVERIFY(QFileInfo(trouble->setAsideAs).fileName().startsWith(QLatin1String("history.sqlite.broken-20")));
+    QFile aside(trouble->setAsideAs);
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), before);
+    // Said once; the search is kept in a new database, and those after it.
+    QVERIFY(!history.trouble());
+    QVERIFY(id);
+    QCOMPARE(history.load(*id)->shops.size(), 2);
+    QVERIFY(history.store(searchOf(shops(QStringLiteral("b"), 2))));
+    QVERIFY(!history.trouble());
+    QCOMPARE(history.recent().size(), 2);
+}
+
+void TestSearchHistory::leavesAloneWhatOthersCanChange()
+{
+    const QString folder = QFileInfo(path()).path();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::Permissions(0x7777));
+    SearchHistory history(path());
+    QVERIFY(!history.store(searchOf(shops(QStringLiteral("a"), 2))));
+    const std::optional<HistoryTrouble> trouble = history.trouble();
+    QVERIFY(trouble);
+    QCOMPARE(trouble->kind, HistoryTrouble::Kind::NotOurs);
+    QCOMPARE(trouble->path, folder);
+    QVERIFY(!QFile::exists(path()));
+    // It can write again once the folder is the owner's.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(history.store(searchOf(shops(QStringLiteral("a"), 2))));
+}
+
+// Two programs at once, each writing its searches, lose none of them.
+void TestSearchHistory::losesNothingToASecondWriter()
+{
+    SearchHistory(path()).recent(); // made before either starts
+    const auto write = [this](const QString& prefix) {
+        SearchHistory history(path());
+        for (int i = 0; i < 25; ++i)
+            history.store(searchOf(shops(prefix + QString::number(i), 40)));
+    };
+    std::thread other(write, QStringLiteral("x"));
+    write(QStringLiteral("y"));
+    other.join();
+    SearchHistory history(path());
+    QCOMPARE(history.recent().size(), 50);
+    for (const history::SearchSummary& search : history.recent())
+        QCOMPARE(history.load(search.id)->shops.size(), 40);
+}
+
+void TestSearchHistory::forgets()
+{
+    SearchHistory history(path());
+    const auto first = history.store(searchOf(shops(QStringLiteral("a"), 3)));
+    const auto second = history.store(searchOf(shops(QStringLiteral("a"), 4)));
+    QVERIFY(history.remove(*second));
+    QCOMPARE(history.recent().size(), 1);
+    QCOMPARE(history.load(*first)->shops.size(), 3); // the shops both listed stay for the one left
+    QVERIFY(history.forgetAll());
+    QVERIFY(history.recent().isEmpty());
+    QVERIFY(history.store(searchOf(shops(QStringLiteral("a"), 1))));
+}
+
+void TestSearchHistory::comparesWithTheLastSearch_data()
+{
+    QTest::addColumn<QList<StoredShop>>("before");
+    QTest::addColumn<QList<StoredShop>>("now");
+    QTest::addColumn<QList<int>>("added");
+    QTest::addColumn<QList<int>>("creditRose");
+    QTest::addColumn<int>("removed");
+    const StoredShop a{QStringLiteral("甲"), QStringLiteral("http://a.test/1"), 5, {}};
+    const StoredShop b{QStringLiteral("乙"), QStringLiteral("http://a.test/2"), 5, {}};
+    StoredShop aRenamedHigher = a;
+    aRenamedHigher.title = QStringLiteral("甲（新名）");
+    aRenamedHigher.credit = 6;
+    const StoredShop unlinked{QStringLiteral("丙"), {}, 2, {}};
+    StoredShop unlinkedLower = unlinked;
+    unlinkedLower.credit = 1;
+    const StoredShop sameNameOtherLink{QStringLiteral("丙"), QStringLiteral("http://a.test/3"), 2, {}};
+    using Shops = QList<StoredShop>;
+    QTest::newRow("nothing changed") << Shops{a, b} << Shops{b, a} << QList<int>{} << QList<int>{} << 0;
+    QTest::newRow("one new, one gone") << Shops{a} << Shops{b} << QList<int>{0} << QList<int>{} << 1;
+    QTest::newRow("the same link under a new name, its credit higher")
+        << Shops{a, b} << Shops{b, aRenamedHigher} << QList<int>{} << QList<int>{1} << 0;
+    QTest::newRow("without a link, by name; a lower credit is no rise")
+        << Shops{unlinked} << Shops{unlinkedLower} << QList<int>{} << QList<int>{} << 0;
+    QTest::newRow("a name alike, but a link of its own")
+        << Shops{unlinked} << Shops{sameNameOtherLink} << QList<int>{0} << QList<int>{} << 1;
+    QTest::newRow("no earlier search") << Shops{} << Shops{a, b} << QList<int>{0, 1} << QList<int>{} << 0;
+}
+
+void TestSearchHistory::comparesWithTheLastSearch()
+{
+    QFETCH(QList<StoredShop>, before);
+    QFETCH(QList<StoredShop>, now);
+    const history::ShopChanges changes = history::CompareShops(before, now);
+    QTEST(changes.added, "added");
+    QTEST(changes.creditRose, "creditRose");
+    QTEST(changes.removed, "removed");
+}
+
+void TestSearchHistory::writesAndReadsTheAnswersShape()
+{
+    const QByteArray answer =
+        R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+        R"({"shop_title":"江南","click_url":"http://a.test/1","seller_credit":"7","shop_type":"B"},)"
+        R"({"shop_title":5,"seller_credit":"99"},"odd"]},"total_results":"250"}})";
+    const std::optional<history::AnswerShops> read = history::ReadAnswerShops(answer);
+    QVERIFY(read);
+    QCOMPARE(read->total, 250);
+    QCOMPARE(titles(read->shops), (QStringList{QStringLiteral("江南"), QStringLiteral("5")}));
+    QCOMPARE(read->shops.at(0).credit, 7);
+    QCOMPARE(read->shops.at(1).credit, 0); // no level of the twenty
+    const std::optional<history::AnswerShops> again =
+        history::ReadAnswerShops(history::AnswerText(read->shops, read->total));
+    QVERIFY(again);
+    QCOMPARE(again->total, 250);
+    QCOMPARE(titles(again->shops), titles(read->shops));
+    QCOMPARE(again->shops.at(0).link, QStringLiteral("http://a.test/1"));
+    QCOMPARE(again->shops.at(0).kind, QStringLiteral("B"));
+    QVERIFY(!history::ReadAnswerShops(R"({"error_response":{"code":7}})"));
+}
+
+QTEST_GUILESS_MAIN(TestSearchHistory)
+
+#include "tst_searchhistory.moc"
