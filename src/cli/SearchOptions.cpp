@@ -1,5 +1,6 @@
 #include "SearchOptions.h"
 
+#include "history/SearchHistory.h"
 #include "search/SearchSettings.h"
 #include "search/ShopPages.h"
 #include "settings/SettingsFile.h"
@@ -69,10 +70,14 @@ Action chosenAction(const QCommandLineParser& parser)
         {QStringLiteral("forget-key"), Action::ForgetKey},
         {QStringLiteral("settings"), Action::ShowSettings},
         {QStringLiteral("print-query"), Action::PrintQueries},
+        {QStringLiteral("history"), Action::PrintHistory},
+        {QStringLiteral("from-history"), Action::FromHistory},
+        {QStringLiteral("forget-history"), Action::ForgetHistory},
     };
-    const QStringList searchOptions{QStringLiteral("keyword"), QStringLiteral("mall"),  QStringLiteral("lowest"),
-                                    QStringLiteral("highest"), QStringLiteral("host"),  QStringLiteral("max-time"),
-                                    QStringLiteral("verbose"), QStringLiteral("pages"), QStringLiteral("all")};
+    const QStringList searchOptions{QStringLiteral("keyword"), QStringLiteral("mall"),      QStringLiteral("lowest"),
+                                    QStringLiteral("highest"), QStringLiteral("host"),      QStringLiteral("max-time"),
+                                    QStringLiteral("verbose"), QStringLiteral("pages"),     QStringLiteral("all"),
+                                    QStringLiteral("new"),     QStringLiteral("no-history")};
     QList<std::pair<QString, Action>> chosen;
     std::copy_if(std::begin(actions), std::end(actions), std::back_inserter(chosen),
                  [&](const auto& action) { return parser.isSet(action.first); });
@@ -80,6 +85,10 @@ Action chosenAction(const QCommandLineParser& parser)
         throw UsageFailure(QStringLiteral("--%1 and --%2 cannot be used together")
                                .arg(chosen.at(0).first, chosen.at(1).first)
                                .toStdString());
+    if (parser.isSet(QStringLiteral("json")) && (chosen.isEmpty() || chosen.first().second != Action::PrintHistory))
+        throw UsageFailure("--json goes with --history only");
+    if (parser.isSet(QStringLiteral("new")) && parser.isSet(QStringLiteral("no-history")))
+        throw UsageFailure("--new cannot be used with --no-history: it compares with the history");
     if (chosen.isEmpty())
         return Action::Search;
     if (chosen.first().second == Action::PrintQueries) {
@@ -96,6 +105,19 @@ Action chosenAction(const QCommandLineParser& parser)
     return chosen.first().second;
 }
 
+// --from-history N: which of the searches kept, the newest first.
+int fromHistoryOption(const QCommandLineParser& parser)
+{
+    if (!parser.isSet(QStringLiteral("from-history")))
+        return 0;
+    const QString value = parser.value(QStringLiteral("from-history"));
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (!ok || number < 1)
+        throw UsageFailure("--from-history: not a number from 1 on: \"" + search::Printable(value).toStdString() + '"');
+    return number;
+}
+
 // What --help tells after the options: the level names and where the settings are.
 QString helpEpilogue()
 {
@@ -105,9 +127,11 @@ QString helpEpilogue()
     return QStringLiteral(
                "\nLevels, lowest first (a name, or its index 0-19):%1\n\nSettings file (ApiHost; AppKey where no "
                "secret store answers):\n  %2\n\n"
+               "Search history (unless --no-history, or History=false in the settings file):\n  %3\n\n"
                "Exit codes: 0 every search got a result, 3 a search failed, 2 a bad argument, 1 output "
-               "not written, 4 the key not stored.\n")
-        .arg(levels.replace(u'\n', QLatin1String("\n  ")), settings::UserSettingsFile());
+               "not written, 4 the key not stored, 5 the history not read or written.\n")
+        .arg(levels.replace(u'\n', QLatin1String("\n  ")), settings::UserSettingsFile(),
+             history::SearchHistory::DefaultPath());
 }
 
 // The parser's help with the program named as people type it, not by the path it was started from.
@@ -153,6 +177,15 @@ void addOptions(QCommandLineParser& parser)
                         "(or, without one, in the settings file).")},
         {QStringLiteral("forget-key"),
          QStringLiteral("Remove the application key from the secret store and from the settings file.")},
+        {QStringLiteral("new"),
+         QStringLiteral("Print only the shops that the last kept search with the same inputs did not list.")},
+        {QStringLiteral("no-history"), QStringLiteral("Neither keep the searches nor read the history.")},
+        {QStringLiteral("history"), QStringLiteral("Print the searches kept, the newest first, one a line.")},
+        {QStringLiteral("json"), QStringLiteral("With --history: one JSON object a line.")},
+        {QStringLiteral("from-history"),
+         QStringLiteral("Print the shops of the Nth newest search kept (1 the newest), without a request."),
+         QStringLiteral("N")},
+        {QStringLiteral("forget-history"), QStringLiteral("Remove every search kept.")},
     });
 }
 
@@ -189,6 +222,10 @@ Options ParseOptions(const QStringList& arguments)
     options.maxTime = maxTimeOption(parser);
     options.pages = pagesOption(parser);
     options.verbose = parser.isSet(QStringLiteral("verbose"));
+    options.keepHistory = !parser.isSet(QStringLiteral("no-history"));
+    options.onlyNew = parser.isSet(QStringLiteral("new"));
+    options.json = parser.isSet(QStringLiteral("json"));
+    options.fromHistory = fromHistoryOption(parser);
     search::OrderCreditRange(options.lowest, options.highest);
     return options;
 }

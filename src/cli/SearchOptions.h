@@ -12,12 +12,24 @@
 namespace cli {
 
 // How quendrix-search ends.
-inline constexpr int OutputError = 1;  // what was to be printed was not written
-inline constexpr int UsageError = 2;   // a bad argument or setting
-inline constexpr int SearchFailed = 3; // a search found nothing to print
+inline constexpr int OutputError = 1;   // what was to be printed was not written
+inline constexpr int UsageError = 2;    // a bad argument or setting
+inline constexpr int SearchFailed = 3;  // a search found nothing to print
+inline constexpr int HistoryFailed = 5; // the history could not be read or written
 
 // What the command line asks for.
-enum class Action { Search, PrintQueries, ShowSettings, SetKey, ForgetKey, PrintHelp, PrintVersion };
+enum class Action {
+    Search,
+    PrintQueries,
+    ShowSettings,
+    SetKey,
+    ForgetKey,
+    PrintHistory,
+    FromHistory,
+    ForgetHistory,
+    PrintHelp,
+    PrintVersion
+};
 
 struct Options
 {
@@ -30,7 +42,11 @@ struct Options
     QString host;  // empty: the setting
     bool verbose = false;
     std::optional<std::chrono::milliseconds> maxTime; // for each search in all
-    QString text;                                     // the help or version text, for those actions
+    bool keepHistory = true; // searches are kept, and --new reads the last one (unless --no-history)
+    bool onlyNew = false;    // --new: print only the shops the last search with the same inputs did not list
+    bool json = false;       // --history as JSON lines
+    int fromHistory = 0;     // --from-history N: the Nth most recent search, from 1
+    QString text;            // the help or version text, for those actions
 };
 
 // A bad argument, said in one line.

@@ -1,8 +1,12 @@
 #include "Searches.h"
 
+#include "HistoryCommands.h"
 #include "KeyCommands.h"
 #include "OutputLine.h"
 #include "WholeLine.h"
+#include "history/AnswerShops.h"
+#include "history/SearchHistory.h"
+#include "history/ShopChanges.h"
 #include "search/QueryText.h"
 #include "search/ShopPages.h"
 #include "search/ShopSearch.h"
@@ -68,6 +72,7 @@ struct Searched
     bool failed = false;
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
     std::optional<search::ShopPages> pages{}; // what the pieces are read from, where there were several pages
+    int pagesRead = 1;
 };
 
 // One page of the search: each told with -v (with its number where there are to be several), and its failure.
@@ -141,12 +146,35 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
     if (options.verbose && !searched.failed && pages.isList())
         say(whyPagingStopped(pages, options.pages));
     searched.text = pages.nextPage() > 2 ? pages.combinedPieces() : QByteArrayList{pages.firstAnswer(first.text)};
+    searched.pagesRead = pages.nextPage() - 1;
     return searched;
+}
+
+// Keeps a search that listed shops; with --new, its text becomes the shops the last one with the same inputs did not
+// list (all of them, without one), with the service's total.
+void keepSearch(Searched& searched, const history::SearchInputs& inputs, const Options& options,
+                history::SearchHistory& kept)
+{
+    const std::optional<history::AnswerShops> read = history::ReadAnswerShops(searched.text.join());
+    if (!read)
+        return;
+    if (options.onlyNew) {
+        if (const auto earlier = kept.lastMatching(inputs); earlier) {
+            if (const std::optional<history::StoredSearch> before = kept.load(*earlier)) {
+                QList<history::StoredShop> added;
+                for (const int position : history::CompareShops(before->shops, read->shops).added)
+                    added.append(read->shops.at(position));
+                searched.text = {history::AnswerText(added, read->total)};
+            }
+        }
+    }
+    kept.store({inputs, QDateTime::currentDateTime(), read->total, searched.pagesRead, read->shops});
 }
 
 } // namespace
 
-int RunSearches(const Options& options, const settings::AppSettings& settings, std::FILE* out, std::FILE* err)
+int RunSearches(const Options& options, const settings::AppSettings& settings, std::FILE* out, std::FILE* err,
+                history::SearchHistory* kept)
 {
     if (!CanWrite(out)) {
         tellWriteFailure(err);
@@ -158,7 +186,13 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
     for (int i = 0; i < options.keywords.size(); ++i) {
         const QString& keyword = options.keywords.at(i);
         const auto say = [&](const QString& what) { tell(err, i + 1, keyword, what); };
-        const Searched searched = searchPages(shops, options, queryFor(options, keyword), say);
+        Searched searched = searchPages(shops, options, queryFor(options, keyword), say);
+        if (kept && !searched.failed) {
+            keepSearch(searched,
+                       {keyword, options.lowest, options.highest, options.mallOnly, settings.search.toolHost()},
+                       options, *kept);
+            TellHistoryTrouble(*kept, err);
+        }
         if (!printLine(searched.text, out)) {
             tellWriteFailure(err);
             return OutputError;

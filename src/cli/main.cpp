@@ -1,7 +1,9 @@
 #include "QuendrixVersion.h"
+#include "cli/HistoryCommands.h"
 #include "cli/KeyCommands.h"
 #include "cli/SearchOptions.h"
 #include "cli/Searches.h"
+#include "history/SearchHistory.h"
 #include "search/SearchSettings.h"
 #include "settings/AppSettings.h"
 #include "settings/KeyMemory.h"
@@ -54,10 +56,28 @@ int act(const cli::Options& options)
         cli::PrintSettings(settings, stdout);
         return 0;
     }
+    case Action::PrintHistory: {
+        history::SearchHistory kept;
+        return cli::PrintHistory(options, kept, stdout, stderr);
+    }
+    case Action::FromHistory: {
+        history::SearchHistory kept;
+        return cli::PrintFromHistory(options, kept, stdout, stderr);
+    }
+    case Action::ForgetHistory: {
+        history::SearchHistory kept;
+        return cli::ForgetHistory(kept, stderr);
+    }
     case Action::Search: {
         const settings::AppSettings settings = searchSettings(options);
         WarnAboutAnOpenKeyFile(settings);
-        return cli::RunSearches(options, settings, stdout, stderr);
+        if (!options.keepHistory || !settings.history) {
+            if (options.onlyNew)
+                throw cli::UsageFailure("--new: History=false in the settings file: no search is kept to compare with");
+            return cli::RunSearches(options, settings, stdout, stderr);
+        }
+        history::SearchHistory kept;
+        return cli::RunSearches(options, settings, stdout, stderr, &kept);
     }
     }
     return cli::UsageError;

@@ -53,6 +53,12 @@ bool makeFolders(const QDir& folder)
     return true;
 }
 
+// A text as bound: SQLite takes a null QString for NULL, and a missing field or keyword is an empty text.
+QString text(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 SearchSummary summaryOf(const QSqlQuery& row)
 {
     SearchSummary summary;
@@ -196,9 +202,9 @@ bool SearchHistory::insertShops(qint64 id, int from, const QList<StoredShop>& sh
         return failed(shop.lastError().isValid() ? shop : listed);
     for (int i = 0; i < shops.size(); ++i) {
         const StoredShop& kept = shops.at(i);
-        shop.bindValue(0, kept.title);
-        shop.bindValue(1, kept.link);
-        shop.bindValue(2, kept.kind);
+        shop.bindValue(0, text(kept.title));
+        shop.bindValue(1, text(kept.link));
+        shop.bindValue(2, text(kept.kind));
         if (!shop.exec() || !shop.next())
             return failed(shop);
         listed.bindValue(0, id);
@@ -223,8 +229,8 @@ std::optional<qint64> SearchHistory::store(const StoredSearch& search)
                                  "shops) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const SearchInputs& inputs = search.inputs;
     for (const QVariant& value :
-         {QVariant(search.ran.toMSecsSinceEpoch()), QVariant(inputs.keyword), QVariant(inputs.lowest),
-          QVariant(inputs.highest), QVariant(inputs.mallOnly), QVariant(inputs.host), QVariant(search.total),
+         {QVariant(search.ran.toMSecsSinceEpoch()), QVariant(text(inputs.keyword)), QVariant(inputs.lowest),
+          QVariant(inputs.highest), QVariant(inputs.mallOnly), QVariant(text(inputs.host)), QVariant(search.total),
           QVariant(search.pages), QVariant(search.shops.size())})
         query.addBindValue(value);
     if (!query.exec()) {
@@ -325,8 +331,8 @@ std::optional<qint64> SearchHistory::lastMatching(const SearchInputs& inputs, st
     query.prepare(QStringLiteral("SELECT id FROM searches WHERE keyword = ? AND lowest = ? AND highest = ? AND "
                                  "mall = ? AND host = ? AND id < ? ORDER BY id DESC LIMIT 1"));
     for (const QVariant& value :
-         {QVariant(inputs.keyword), QVariant(inputs.lowest), QVariant(inputs.highest), QVariant(inputs.mallOnly),
-          QVariant(inputs.host), QVariant(before.value_or(std::numeric_limits<qint64>::max()))})
+         {QVariant(text(inputs.keyword)), QVariant(inputs.lowest), QVariant(inputs.highest), QVariant(inputs.mallOnly),
+          QVariant(text(inputs.host)), QVariant(before.value_or(std::numeric_limits<qint64>::max()))})
         query.addBindValue(value);
     if (!query.exec()) {
         failed(query);

@@ -20,6 +20,8 @@ struct SearchSettings
 
     // False when `apiHost` is set but is not "host" or "host:port".
     bool hostIsValid() const;
+    // The host searched: the setting, or the built-in one.
+    QString toolHost() const { return apiHost.isEmpty() ? QString::fromLatin1(BuiltInToolHost) : apiHost; }
 };
 
 // "host" or "host:port" that a search can reach: an ASCII host name or a dotted IPv4 address, and a decimal port.

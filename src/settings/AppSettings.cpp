@@ -46,6 +46,7 @@ AppSettings settingsFrom(const StoreAnswer& stored)
     AppSettings loaded;
     loaded.search.apiHost = files.apiHost;
     loaded.search.apiHostChangeable = files.apiHostChangeable;
+    loaded.history = files.history;
     loaded.storeAnswers = stored.storeAnswered();
     loaded.storeTrouble = stored.reason;
     if (stored.kind == StoreAnswer::Kind::Done && !stored.key.isEmpty()) {

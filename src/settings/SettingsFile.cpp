@@ -12,6 +12,7 @@ namespace {
 
 const QString AppKeyName = QStringLiteral("AppKey");
 const QString ApiHostName = QStringLiteral("ApiHost");
+const QString HistoryName = QStringLiteral("History");
 
 std::unique_ptr<QSettings> open(QSettings::Scope scope)
 {
@@ -76,6 +77,8 @@ FileSettings ReadSettingsFiles()
             found.apiHost = settingText(*file, ApiHostName);
             found.apiHostChangeable = ChangeableByOthers(file->fileName(), QFileInfo(file->fileName()).path());
         }
+        if (file->contains(HistoryName))
+            found.history = file->value(HistoryName).toBool();
     }
     return found;
 }

@@ -22,6 +22,7 @@ struct FileSettings
     QString keyFile;           // the file that sets the key; empty when none does
     QString apiHostChangeable; // the file that sets the host, or its folder, when other accounts can change it
     bool keyIsList = false;    // the key holds a comma outside double quotes, which Qt reads as a list
+    bool history = true;       // searches are kept on this machine (History=false: never read or written)
 };
 FileSettings ReadSettingsFiles();
 

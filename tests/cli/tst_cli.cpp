@@ -111,6 +111,8 @@ private slots:
     void refusesASettingReadAsAList();
     void neverPrintsTheKey_data();
     void neverPrintsTheKey();
+    void keepsSearchesInTheHistory();
+    void searchesOnPastABrokenHistory();
 
 private:
     Run search(const QStringList& arguments);
@@ -153,6 +155,7 @@ QProcessEnvironment TestCli::environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_config.filePath(QStringLiteral("data")));
     // No desktop secret store: the key comes from the settings file (tst_appkey has the store).
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
     return environment;
@@ -299,6 +302,16 @@ void TestCli::rejectsBadOptions_data()
     QTest::newRow("query texts and the settings")
         << QStringList{QStringLiteral("--print-query"), QStringLiteral("--settings")}
         << QByteArray("--settings and --print-query cannot be used together");
+    QTest::newRow("JSON without the history")
+        << QStringList{QStringLiteral("--json")} << QByteArray("--json goes with --history only");
+    QTest::newRow("what is new, with no history to compare with")
+        << QStringList{QStringLiteral("--new"), QStringLiteral("--no-history")}
+        << QByteArray("--new cannot be used with --no-history");
+    QTest::newRow("the history and a search")
+        << QStringList{QStringLiteral("--history"), QStringLiteral("-k"), QStringLiteral("x")}
+        << QByteArray("--history cannot be used with --keyword");
+    QTest::newRow("no such search in the history") << QStringList{QStringLiteral("--from-history"), QStringLiteral("0")}
+                                                   << QByteArray("--from-history: not a number from 1 on: \"0\"");
 }
 
 void TestCli::rejectsBadOptions()
@@ -882,6 +895,93 @@ void TestCli::neverPrintsTheKey()
     QVERIFY(!printed.contains(decoded));
     for (const QChar character : QString::fromUtf8(decoded))
         QVERIFY(!QString::fromUtf8(printed).contains(character));
+}
+
+namespace {
+
+// The shops' titles of an answer of the service's shape, and its total_results.
+std::pair<QStringList, int> shopsOf(const QByteArray& line)
+{
+    const QJsonObject response =
+        QJsonDocument::fromJson(line).object().value(QLatin1String("taobaoke_shops_get_response")).toObject();
+    QStringList titles;
+    for (const auto& shop :
+         response.value(QLatin1String("taobaoke_shops")).toObject().value(QLatin1String("taobaoke_shop")).toArray())
+        titles.append(shop.toObject().value(QLatin1String("shop_title")).toString());
+    return {titles, response.value(QLatin1String("total_results")).toVariant().toInt()};
+}
+
+} // namespace
+
+// Searches are kept: --history lists them, --from-history prints one without a request, --new prints only what the
+// last search with the same inputs did not list, --no-history keeps nothing.
+void TestCli::keepsSearchesInTheHistory()
+{
+    QCOMPARE(search({QStringLiteral("--forget-history")}).exitCode, 0);
+    QCOMPARE(search({QStringLiteral("--history")}).out, QByteArray());
+    const QStringList every; // one search of every category: more than a page of shops
+    const Run first = search(every);
+    QCOMPARE(first.exitCode, 0);
+    const auto [firstShops, total] = shopsOf(first.out);
+    QCOMPARE(firstShops.size(), 40);
+
+    const Run twoPages =
+        search(every + QStringList{QStringLiteral("--pages"), QStringLiteral("2"), QStringLiteral("--new")});
+    QCOMPARE(twoPages.exitCode, 0);
+    const auto [added, addedTotal] = shopsOf(twoPages.out);
+    QCOMPARE(added.size(), 40); // the second page's
+    QCOMPARE(addedTotal, total);
+    for (const QString& title : added)
+        QVERIFY(!firstShops.contains(title));
+    QCOMPARE(shopsOf(search(every + QStringList{QStringLiteral("--new")}).out).first, QStringList());
+    QCOMPARE(search({QStringLiteral("-k"), QStringLiteral("鞋"), QStringLiteral("--no-history")}).exitCode, 0);
+
+    const Run listed = search({QStringLiteral("--history")});
+    QCOMPARE(listed.exitCode, 0);
+    QCOMPARE(listed.err, QByteArray());
+    const QList<QByteArray> lines = listed.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    const QRegularExpression newest(QStringLiteral(
+        "^1\\t20\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d\\t\\(all\\)\\t5heart-5goldencrown\\tall sellers\\t40 shops$"));
+    QVERIFY2(newest.match(QString::fromUtf8(lines.at(0))).hasMatch(), lines.at(0).constData());
+    QVERIFY(lines.at(1).startsWith("2\t") && lines.at(1).endsWith("\t80 shops"));
+    const QList<QByteArray> json =
+        search({QStringLiteral("--history"), QStringLiteral("--json")}).out.trimmed().split('\n');
+    QCOMPARE(json.size(), 3);
+    const QJsonObject second = QJsonDocument::fromJson(json.at(1)).object();
+    QCOMPARE(second.value(QLatin1String("number")).toInt(), 2);
+    QCOMPARE(second.value(QLatin1String("keyword")).toString(), QString());
+    QCOMPARE(second.value(QLatin1String("pages")).toInt(), 2);
+    QCOMPARE(second.value(QLatin1String("shops")).toInt(), 80);
+    QCOMPARE(second.value(QLatin1String("host")).toString(), m_standinHost);
+
+    const Run stored = search({QStringLiteral("--from-history"), QStringLiteral("3")});
+    QCOMPARE(stored.exitCode, 0);
+    QCOMPARE(shopsOf(stored.out), shopsOf(first.out));
+    const Run missing = search({QStringLiteral("--from-history"), QStringLiteral("9")});
+    QCOMPARE(missing.exitCode, 5);
+    QCOMPARE(missing.err, QByteArray("quendrix-search: --from-history 9: the history holds 3 searches\n"));
+    QCOMPARE(search({QStringLiteral("--forget-history")}).exitCode, 0);
+    QCOMPARE(search({QStringLiteral("--history")}).out, QByteArray());
+}
+
+// A history that cannot be read is set aside, said once, and the search goes on and is kept.
+void TestCli::searchesOnPastABrokenHistory()
+{
+    const QString path = m_config.filePath(QStringLiteral("data/quendrix/history.sqlite"));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("no database at all\n").repeated(100));
+    file.close();
+    const Run run = search({});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(shopsOf(run.out).first.size(), 40);
+    QVERIFY2(run.err.startsWith("quendrix-search: the search history " + path.toUtf8() +
+                                " could not be read: it was set aside as " + path.toUtf8() + ".broken-"),
+             run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QCOMPARE(search({QStringLiteral("--history")}).out.count('\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -100,6 +100,13 @@ void TestSearchHistory::keepsASearchAndItsLaterPages()
     QCOMPARE(loaded->shops.at(1).kind, QStringLiteral("C"));
     QCOMPARE(loaded->total, 120);
 
+    // A search of every category (no keyword) with a shop of no link is kept as any other.
+    const history::SearchInputs every{QString(), 4, 19, false, Shoes.host};
+    const auto all = kept.store(searchOf({{QStringLiteral("无链接"), QString(), 0, QString()}}, every));
+    QVERIFY(all);
+    QCOMPARE(kept.lastMatching({QStringLiteral(""), 4, 19, false, Shoes.host}), all);
+    QCOMPARE(kept.load(*all)->shops.size(), 1);
+
     // The last search with the same inputs, before a given one or at all.
     const auto third = kept.store(searchOf(shops(QStringLiteral("a"), 1)));
     QCOMPARE(kept.lastMatching(Shoes, *third), first);

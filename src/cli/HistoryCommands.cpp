@@ -1,0 +1,129 @@
+#include "HistoryCommands.h"
+
+#include "WholeLine.h"
+#include "history/AnswerShops.h"
+#include "history/SearchHistory.h"
+#include "search/CreditLevels.h"
+#include "search/SearchSettings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cerrno>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+QString levelName(int level)
+{
+    return QString::fromLatin1(search::CreditLevels.at(std::size_t(level)));
+}
+
+QByteArray plainLine(int number, const history::SearchSummary& search)
+{
+    const QString keyword = search.inputs.keyword.isEmpty() ? QStringLiteral("(all)") : search.inputs.keyword;
+    return QStringLiteral("%1\t%2\t%3\t%4-%5\t%6\t%7 shops")
+        .arg(number)
+        .arg(search.ran.toString(QStringLiteral("yyyy-MM-dd HH:mm")), search::Printable(keyword),
+             levelName(search.inputs.lowest), levelName(search.inputs.highest),
+             search.inputs.mallOnly ? QStringLiteral("mall") : QStringLiteral("all sellers"))
+        .arg(search.shopCount)
+        .toUtf8();
+}
+
+QByteArray jsonLine(int number, const history::SearchSummary& search)
+{
+    const QJsonObject line{
+        {QStringLiteral("number"), number},
+        {QStringLiteral("ran"), search.ran.toOffsetFromUtc(search.ran.offsetFromUtc()).toString(Qt::ISODate)},
+        {QStringLiteral("keyword"), search.inputs.keyword},
+        {QStringLiteral("lowest"), levelName(search.inputs.lowest)},
+        {QStringLiteral("highest"), levelName(search.inputs.highest)},
+        {QStringLiteral("mallOnly"), search.inputs.mallOnly},
+        {QStringLiteral("host"), search.inputs.host},
+        {QStringLiteral("total"), search.total},
+        {QStringLiteral("pages"), search.pages},
+        {QStringLiteral("shops"), search.shopCount},
+    };
+    return QJsonDocument(line).toJson(QJsonDocument::Compact);
+}
+
+// Lines made here hold no line break: the keyword is printable, the rest JSON or numbers and names.
+bool printLine(const QByteArray& line, std::FILE* out, std::FILE* err)
+{
+    if (WriteWholeLine(out, {line}))
+        return true;
+    std::fprintf(err, "quendrix-search: cannot write the output: %s\n", std::strerror(errno));
+    return false;
+}
+
+// A history that could not be read says so once; one that holds nothing is no failure.
+int troubleOr(history::SearchHistory& kept, std::FILE* err, int otherwise)
+{
+    if (auto trouble = kept.trouble()) {
+        TellHistoryTrouble(*trouble, kept.path(), err);
+        return HistoryFailed;
+    }
+    return otherwise;
+}
+
+} // namespace
+
+void TellHistoryTrouble(const history::HistoryTrouble& trouble, const QString& path, std::FILE* err)
+{
+    using Kind = history::HistoryTrouble::Kind;
+    QString line;
+    switch (trouble.kind) {
+    case Kind::SetAside:
+        line = QStringLiteral("the search history %1 could not be read: it was set aside as %2, and a new one begun")
+                   .arg(path, trouble.setAsideAs);
+        break;
+    case Kind::NotOurs:
+        line = QStringLiteral("the search history is not used: other accounts can change %1").arg(trouble.path);
+        break;
+    case Kind::CannotWrite:
+        line = QStringLiteral("the search history %1 cannot be written; searching goes on without it").arg(path);
+        break;
+    }
+    std::fputs((QStringLiteral("quendrix-search: ") + line + u'\n').toLocal8Bit().constData(), err);
+}
+
+void TellHistoryTrouble(history::SearchHistory& kept, std::FILE* err)
+{
+    if (auto trouble = kept.trouble())
+        TellHistoryTrouble(*trouble, kept.path(), err);
+}
+
+int PrintHistory(const Options& options, history::SearchHistory& kept, std::FILE* out, std::FILE* err)
+{
+    const QList<history::SearchSummary> searches = kept.recent();
+    for (int i = 0; i < searches.size(); ++i) {
+        const int number = i + 1;
+        if (!printLine(options.json ? jsonLine(number, searches.at(i)) : plainLine(number, searches.at(i)), out, err))
+            return OutputError;
+    }
+    return troubleOr(kept, err, 0);
+}
+
+int PrintFromHistory(const Options& options, history::SearchHistory& kept, std::FILE* out, std::FILE* err)
+{
+    const QList<history::SearchSummary> searches = kept.recent(options.fromHistory);
+    std::optional<history::StoredSearch> search;
+    if (searches.size() == options.fromHistory)
+        search = kept.load(searches.last().id);
+    if (!search) {
+        if (troubleOr(kept, err, 0) == 0)
+            std::fprintf(err, "quendrix-search: --from-history %d: the history holds %lld searches\n",
+                         options.fromHistory, static_cast<long long>(searches.size()));
+        return HistoryFailed;
+    }
+    return printLine(history::AnswerText(search->shops, search->total), out, err) ? 0 : OutputError;
+}
+
+int ForgetHistory(history::SearchHistory& kept, std::FILE* err)
+{
+    return kept.forgetAll() ? 0 : troubleOr(kept, err, HistoryFailed);
+}
+
+} // namespace cli
