@@ -1,5 +1,7 @@
 #include "AnswerShops.h"
 
+#include "search/AnswerKeys.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,10 +9,7 @@
 namespace history {
 namespace {
 
-const QString Response = QStringLiteral("taobaoke_shops_get_response");
-const QString List = QStringLiteral("taobaoke_shops");
-const QString Shop = QStringLiteral("taobaoke_shop");
-const QString Total = QStringLiteral("total_results");
+using search::AnswerKeys;
 const QString Title = QStringLiteral("shop_title");
 const QString Link = QStringLiteral("click_url");
 const QString Credit = QStringLiteral("seller_credit");
@@ -34,18 +33,18 @@ int creditOf(const QJsonValue& value)
 
 std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer)
 {
-    const QJsonObject response = QJsonDocument::fromJson(answer).object().value(Response).toObject();
+    const QJsonObject response = QJsonDocument::fromJson(answer).object().value(AnswerKeys::Response).toObject();
     if (response.isEmpty())
         return std::nullopt;
     AnswerShops read;
-    for (const QJsonValue shop : response.value(List).toObject().value(Shop).toArray()) {
+    for (const QJsonValue shop : response.value(AnswerKeys::Shops).toObject().value(AnswerKeys::Shop).toArray()) {
         if (!shop.isObject())
             continue;
         const QJsonObject fields = shop.toObject();
         read.shops.append({fieldText(fields.value(Title)), fieldText(fields.value(Link)),
                            creditOf(fields.value(Credit)), fieldText(fields.value(Kind))});
     }
-    const QJsonValue total = response.value(Total);
+    const QJsonValue total = response.value(AnswerKeys::Total);
     read.total = total.isUndefined() ? read.shops.size() : fieldText(total).toLongLong();
     return read;
 }
@@ -59,8 +58,8 @@ QByteArray AnswerText(const QList<StoredShop>& shops, qint64 total)
             fields.insert(Credit, QString::number(shop.credit));
         list.append(fields);
     }
-    const QJsonObject response{{List, QJsonObject{{Shop, list}}}, {Total, total}};
-    return QJsonDocument(QJsonObject{{Response, response}}).toJson(QJsonDocument::Compact);
+    const QJsonObject response{{AnswerKeys::Shops, QJsonObject{{AnswerKeys::Shop, list}}}, {AnswerKeys::Total, total}};
+    return QJsonDocument(QJsonObject{{AnswerKeys::Response, response}}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace history

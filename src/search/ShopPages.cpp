@@ -1,5 +1,6 @@
 #include "ShopPages.h"
 
+#include "search/AnswerKeys.h"
 #include "search/WrittenJson.h"
 
 #include <QJsonDocument>
@@ -13,10 +14,10 @@
 namespace search {
 namespace {
 
-const QString ResponseKey = QStringLiteral("taobaoke_shops_get_response");
-const QString ShopsKey = QStringLiteral("taobaoke_shops");
-const QString ShopKey = QStringLiteral("taobaoke_shop");
-const QString TotalKey = QStringLiteral("total_results");
+const QString& ResponseKey = AnswerKeys::Response;
+const QString& ShopsKey = AnswerKeys::Shops;
+const QString& ShopKey = AnswerKeys::Shop;
+const QString& TotalKey = AnswerKeys::Total;
 
 // The response of a result text that lists shops; nullopt for anything else (an error answer, no JSON).
 std::optional<QJsonObject> responseOf(const QByteArray& text)
