@@ -1,8 +1,11 @@
 #include "Unit1.h"
 #include "settings/AppSettings.h"
 #include "settings/KeyMemory.h"
+#include "settings/SettingsFile.h"
 #include "window/Application.h"
 #include "window/MessageBoxes.h"
+
+#include <QCommandLineParser>
 
 #include <exception>
 #include <memory>
@@ -14,9 +17,18 @@ int main(int argc, char* argv[])
     window::Application::prepare();
     window::Application app(argc, argv);
 
+    // --no-history (or History=false in the settings file): no search is kept or read back.
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("no-history"), QStringLiteral("Neither keep the searches nor read the history.")});
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+    const bool keep = !parser.isSet(QStringLiteral("no-history")) && settings::ReadSettingsFiles().history;
+
     std::unique_ptr<TForm1> Form1;
     try {
-        Form1 = std::make_unique<TForm1>(std::nullopt);
+        Form1 = std::make_unique<TForm1>(std::nullopt, bridge::ResultsPageAddress,
+                                         keep ? history::SearchHistory::DefaultPath() : QString());
     } catch (const std::exception& error) {
         window::ShowErrorBox(QStringLiteral("Quendrix 无法启动：%1").arg(QString::fromUtf8(error.what())));
         return 1;

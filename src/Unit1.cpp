@@ -19,9 +19,11 @@
 #include "window/WindowGeometry.h"
 #include "window/WindowPlacement.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStringListModel>
 #include <QTimer>
 
 #include <exception>
@@ -75,7 +78,8 @@ QString whereTheKeyIs(const settings::SavedKey& saved)
 
 } // namespace
 
-TForm1::TForm1(std::optional<settings::AppSettings> settings, const QUrl& resultsPage, QWidget* parent)
+TForm1::TForm1(std::optional<settings::AppSettings> settings, const QUrl& resultsPage, const QString& historyPath,
+               QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_ui(new Ui::TForm1)
     , bsSkinData1(bsCompressedStoredSkin1)
@@ -84,6 +88,7 @@ TForm1::TForm1(std::optional<settings::AppSettings> settings, const QUrl& result
     , m_resultsPage(resultsPage)
     , m_session(sessionHooks(), settings::UserSettingsFile())
     , IdHTTP1(m_settings.search)
+    , m_memory(historyPath)
 {
     m_ui->setupUi(this);
     setWindowTitle(window::Application::Title);
@@ -97,6 +102,7 @@ TForm1::TForm1(std::optional<settings::AppSettings> settings, const QUrl& result
     fillCreditSelectors();
     wireControls();
     addSettingsToTheMenu();
+    wireHistory();
     restoreTabOrder();
     m_ui->m_sr->setFocus();
 
@@ -214,6 +220,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     // The keyword box selects all of its text whenever it takes the focus, also by a click.
     if (watched == m_ui->m_key && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, m_ui->m_key, &QLineEdit::selectAll);
+    // Down in the keyword box opens the keywords searched before.
+    if (watched == m_ui->m_key && event->type() == QEvent::KeyPress && m_ui->m_key->completer() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && !m_ui->m_key->completer()->popup()->isVisible()) {
+        m_ui->m_key->completer()->setCompletionPrefix(QString());
+        m_ui->m_key->completer()->complete();
+        return true;
+    }
     if (watched == m_ui->m_web && event->type() == QEvent::ChildPolished)
         restoreTabOrder();
     return QWidget::eventFilter(watched, event);
@@ -292,6 +305,92 @@ void TForm1::addSettingsToTheMenu()
     connect(settingsAction, &QAction::triggered, this, &TForm1::openSettings);
 }
 
+// Each list the page takes is kept and compared with the last of the same inputs; the keyword box offers the
+// keywords searched before, the newest first, and Down opens them.
+void TForm1::wireHistory()
+{
+    if (!m_memory.enabled())
+        return;
+    connect(&m_session, &run::SearchSession::firstPageShown, this,
+            [this](const search::ShopQuery& query, const QByteArray& text) {
+                m_storedQuery.reset();
+                m_memory.firstPageShown(query, m_settings.search.toolHost(), text);
+            });
+    connect(&m_session, &run::SearchSession::laterPageShown, &m_memory, &window::SearchMemory::laterPageShown);
+    connect(&m_memory, &window::SearchMemory::changed, m_results, &bridge::ResultsView::tell);
+    connect(&m_memory, &window::SearchMemory::trouble, this,
+            [this](const QString& sentence) { m_results->tell(bridge::NoticeStatus(sentence)); });
+    auto* keywords = new QStringListModel(this);
+    auto* completer = new QCompleter(keywords, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    m_ui->m_key->setCompleter(completer);
+    connect(&m_memory, &window::SearchMemory::keywordsChanged, keywords, &QStringListModel::setStringList);
+    connect(m_results, &bridge::ResultsView::storedAsked, this, &TForm1::openStored);
+    connect(m_results, &bridge::ResultsView::forgetStoredAsked, this, &TForm1::forgetStored);
+    connect(m_results, &bridge::ResultsView::searchAgainAsked, this, &TForm1::searchAgain);
+    auto* historyAction = new QAction(QStringLiteral("搜索历史…"), this);
+    historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    addAction(historyAction);
+    QMenu* menu = bsBusinessSkinForm1->windowMenu();
+    menu->insertAction(menu->actions().value(1), historyAction);
+    connect(historyAction, &QAction::triggered, this, &TForm1::openHistory);
+}
+
+// The list of searches takes the list's place; the search under way and the loading end first.
+void TForm1::openHistory()
+{
+    m_memory.leaveShown();
+    m_session.cancelSearch();
+    m_session.stopLoading();
+    m_memory.listSearches([this](const QJsonObject& searches) {
+        m_results->tell(searches);
+        m_ui->m_web->setFocus();
+    });
+}
+
+// A kept list is shown at once from the history, with no request; the page says when it was kept.
+void TForm1::openStored(qint64 id)
+{
+    m_memory.open(id, [this](std::optional<window::SearchMemory::Opened> opened) {
+        if (!opened) {
+            m_results->tell(bridge::MessageStatus(QStringLiteral("这次搜索已不在搜索历史中。")));
+            return;
+        }
+        m_memory.leaveShown();
+        m_session.cancelSearch();
+        m_session.stopLoading();
+        m_storedQuery = opened->query;
+        m_results->writeBody(opened->answer,
+                             [this, status = opened->status](bool ok) {
+                                 if (ok)
+                                     m_results->tell(status);
+                             },
+                             {});
+    });
+}
+
+void TForm1::forgetStored(qint64 id)
+{
+    m_memory.forget(id, [this] { openHistory(); });
+}
+
+// The inputs of the kept search shown, searched again.
+void TForm1::searchAgain()
+{
+    if (m_storedQuery)
+        showInputs(*m_storedQuery);
+    m_session.search();
+}
+
+void TForm1::showInputs(const search::ShopQuery& query)
+{
+    m_ui->m_key->setText(query.keyword);
+    m_ui->m_sr->setCurrentIndex(query.lowest);
+    m_ui->m_er->setCurrentIndex(query.highest);
+    m_ui->m_mall->setChecked(query.mallOnly);
+}
+
 void TForm1::openSettings()
 {
     if (findChild<window::SettingsDialog*>())
@@ -302,6 +401,8 @@ void TForm1::openSettings()
             saveSettings(choice, done);
         },
         this);
+    if (m_memory.enabled())
+        dialog->offerToForgetHistory([this](std::function<void(bool)> done) { m_memory.forgetAll(std::move(done)); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

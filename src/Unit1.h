@@ -2,11 +2,13 @@
 
 #include "bridge/ResultsPage.h"
 #include "bridge/ResultsView.h"
+#include "history/SearchHistory.h"
 #include "run/SearchSession.h"
 #include "run/SearchThread.h"
 #include "settings/AppSettings.h"
 #include "skin/SkinData.h"
 #include "window/BadgeList.h"
+#include "window/SearchMemory.h"
 
 #include <QScopedPointer>
 #include <QUrl>
@@ -31,8 +33,9 @@ class TForm1 : public QWidget
 public:
     // The settings come from the window's maker or, where it gives none, are loaded without waiting for the secret
     // store (the first search waits for them instead); the settings dialog replaces them while the window lives.
+    // Searches are kept in the history at `historyPath`; an empty path keeps and reads none.
     explicit TForm1(std::optional<settings::AppSettings> settings, const QUrl& resultsPage = bridge::ResultsPageAddress,
-                    QWidget* parent = nullptr);
+                    const QString& historyPath = history::SearchHistory::DefaultPath(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     // New settings for the searches from here on, as the settings dialog hands them in; the connection and cookies
@@ -51,6 +54,11 @@ public slots:
     void m_sosoClick();
     // The settings dialog: the application key and the tool's host.
     void openSettings();
+    // The searches kept, in the results page; one of them shown again, forgotten, or searched again.
+    void openHistory();
+    void openStored(qint64 id);
+    void forgetStored(qint64 id);
+    void searchAgain();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -70,6 +78,8 @@ private:
     void wireControls();
     void fillCreditSelectors();
     void addSettingsToTheMenu();
+    void wireHistory();
+    void showInputs(const search::ShopQuery& query);
     void saveSettings(const window::SettingsChoice& choice, const std::function<void(std::optional<QString>)>& done);
     void storeAnswered(quint64 keyChoice, const window::SettingsChoice& choice, const settings::StoreAnswer& stored,
                        bool hostChanged, const std::function<void(std::optional<QString>)>& done);
@@ -90,6 +100,8 @@ private:
     run::SearchSession m_session;
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
     bridge::ResultsView* m_results = nullptr;
+    window::SearchMemory m_memory;
+    std::optional<search::ShopQuery> m_storedQuery; // the kept search the page shows, if it shows one
     QSize m_webMargins;      // right and below the results page inside the client area; the page takes what is added
     quint64 m_keyChoice = 0; // the newest choice of where the key goes; the store's answers to older ones are late
     bool m_keyFileWarned = false; // the page has said once that the key's file is open to other accounts

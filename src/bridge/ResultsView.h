@@ -51,6 +51,10 @@ signals:
     void nextPageAsked();
     void allPagesAsked();
     void stopLoadingAsked();
+    // A kept search to show, or to forget; the search shown to be done again.
+    void storedAsked(qint64 id);
+    void forgetStoredAsked(qint64 id);
+    void searchAgainAsked();
     // No program could open a link of the page.
     void linkNotOpened(const QUrl& url);
 

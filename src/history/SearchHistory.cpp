@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <limits>
 
 namespace history {
@@ -27,6 +28,7 @@ const char* const Schema[] = {
     "UNIQUE (link, title, kind))",
     "CREATE TABLE listed (search INTEGER NOT NULL, position INTEGER NOT NULL, shop INTEGER NOT NULL, "
     "credit INTEGER NOT NULL, PRIMARY KEY (search, position)) WITHOUT ROWID",
+    "CREATE INDEX listed_shop ON listed (shop)",
     "PRAGMA user_version = 1",
 };
 
@@ -154,7 +156,13 @@ bool SearchHistory::prepareSchema(QSqlDatabase& db)
         setAside();
         return false;
     }
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")))
+    // Pages freed by searches gone are given back to the disk (set before anything is written), and the journal is
+    // cut back after each checkpoint.
+    if (fresh && !query.exec(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL")))
+        return failed(query);
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) ||
+        !query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
+        !query.exec(QStringLiteral("PRAGMA journal_size_limit = 4194304")))
         return failed(query);
     query.finish();
     if (!fresh)
@@ -190,28 +198,39 @@ bool SearchHistory::failed(const QSqlQuery& query)
     return false;
 }
 
+// Each shop is kept once: one kept before is found by its link, name and kind, a new one added.
 bool SearchHistory::insertShops(qint64 id, int from, const QList<StoredShop>& shops)
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery shop(db);
+    QSqlQuery found(db);
+    QSqlQuery added(db);
     QSqlQuery listed(db);
-    // The no-op update makes the statement return the id of a shop kept before.
-    if (!shop.prepare(QStringLiteral("INSERT INTO shops (title, link, kind) VALUES (?, ?, ?) ON CONFLICT "
-                                     "(link, title, kind) DO UPDATE SET kind = excluded.kind RETURNING id")) ||
-        !listed.prepare(QStringLiteral("INSERT INTO listed (search, position, shop, credit) VALUES (?, ?, ?, ?)")))
-        return failed(shop.lastError().isValid() ? shop : listed);
+    if (!found.prepare(QStringLiteral("SELECT id FROM shops WHERE link = ? AND title = ? AND kind = ?")))
+        return failed(found);
+    if (!added.prepare(QStringLiteral("INSERT INTO shops (link, title, kind) VALUES (?, ?, ?)")))
+        return failed(added);
+    if (!listed.prepare(QStringLiteral("INSERT INTO listed (search, position, shop, credit) VALUES (?, ?, ?, ?)")))
+        return failed(listed);
+    found.setForwardOnly(true);
     for (int i = 0; i < shops.size(); ++i) {
         const StoredShop& kept = shops.at(i);
-        shop.bindValue(0, text(kept.title));
-        shop.bindValue(1, text(kept.link));
-        shop.bindValue(2, text(kept.kind));
-        if (!shop.exec() || !shop.next())
-            return failed(shop);
-        listed.bindValue(0, id);
-        listed.bindValue(1, from + i);
-        listed.bindValue(2, shop.value(0));
-        listed.bindValue(3, kept.credit);
-        shop.finish();
+        const QVariant fields[] = {text(kept.link), text(kept.title), text(kept.kind)};
+        for (int field = 0; field < 3; ++field)
+            found.bindValue(field, fields[field]);
+        if (!found.exec())
+            return failed(found);
+        QVariant shop = found.next() ? found.value(0) : QVariant();
+        found.finish();
+        if (!shop.isValid()) {
+            for (int field = 0; field < 3; ++field)
+                added.bindValue(field, fields[field]);
+            if (!added.exec())
+                return failed(added);
+            shop = added.lastInsertId();
+        }
+        const QVariant row[] = {id, from + i, shop, kept.credit};
+        for (int column = 0; column < 4; ++column)
+            listed.bindValue(column, row[column]);
         if (!listed.exec())
             return failed(listed);
     }
@@ -347,19 +366,11 @@ bool SearchHistory::remove(qint64 id)
         return false;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     db.transaction();
-    QSqlQuery query(db);
-    for (const QString& statement :
-         {QStringLiteral("DELETE FROM listed WHERE search = ?"), QStringLiteral("DELETE FROM searches WHERE id = ?")}) {
-        query.prepare(statement);
-        query.addBindValue(id);
-        if (!query.exec()) {
-            failed(query);
-            db.rollback();
-            return false;
-        }
+    if (!dropSearch(id)) {
+        db.rollback();
+        return false;
     }
-    dropOrphans();
-    return db.commit();
+    return db.commit() && giveBackFreePages();
 }
 
 bool SearchHistory::forgetAll()
@@ -382,10 +393,38 @@ bool SearchHistory::forgetAll()
     return query.exec(QStringLiteral("VACUUM")) || failed(query);
 }
 
-void SearchHistory::dropOrphans()
+// A search goes with the shops that no other search lists; inside the caller's transaction.
+bool SearchHistory::dropSearch(qint64 id)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.exec(QStringLiteral("DELETE FROM shops WHERE id NOT IN (SELECT shop FROM listed)"));
+    const QString statements[] = {
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS gone (id INTEGER PRIMARY KEY)"),
+        QStringLiteral("DELETE FROM temp.gone"),
+        QStringLiteral("INSERT OR IGNORE INTO temp.gone SELECT shop FROM listed WHERE search = %1").arg(id),
+        QStringLiteral("DELETE FROM listed WHERE search = %1").arg(id),
+        QStringLiteral("DELETE FROM searches WHERE id = %1").arg(id),
+        QStringLiteral("DELETE FROM shops WHERE id IN (SELECT id FROM temp.gone) AND "
+                       "NOT EXISTS (SELECT 1 FROM listed WHERE listed.shop = shops.id)"),
+    };
+    for (const QString& statement : statements) {
+        if (!query.exec(statement))
+            return failed(query);
+    }
+    return true;
+}
+
+// The statement gives back one page each time it runs, as Qt runs it: it runs until no page is free.
+bool SearchHistory::giveBackFreePages()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    const auto freePages = [&] {
+        return query.exec(QStringLiteral("PRAGMA freelist_count")) && query.next() ? query.value(0).toLongLong() : 0;
+    };
+    for (qint64 free = freePages(); free > 0; free = std::min(free - 1, freePages())) {
+        if (!query.exec(QStringLiteral("PRAGMA incremental_vacuum")))
+            return failed(query);
+    }
+    return true;
 }
 
 // The oldest searches go while there are too many, or while the database holds more than its bound; the newest
@@ -399,25 +438,26 @@ void SearchHistory::keepWithinBounds(qint64 newest)
     };
     const auto dropOldest = [&] {
         const qint64 oldest = scalar(QStringLiteral("SELECT min(id) FROM searches"));
-        if (oldest < 0 || oldest == newest)
-            return false;
-        query.exec(QStringLiteral("DELETE FROM listed WHERE search = %1").arg(oldest));
-        query.exec(QStringLiteral("DELETE FROM searches WHERE id = %1").arg(oldest));
-        return true;
+        return oldest >= 0 && oldest != newest && dropSearch(oldest);
     };
-    const auto used = [&] {
-        return (scalar(QStringLiteral("PRAGMA page_count")) - scalar(QStringLiteral("PRAGMA freelist_count"))) *
-               scalar(QStringLiteral("PRAGMA page_size"));
+    const auto bytes = [&] {
+        return scalar(QStringLiteral("PRAGMA page_count")) * scalar(QStringLiteral("PRAGMA page_size"));
     };
     bool dropped = false;
     db.transaction();
     while (scalar(QStringLiteral("SELECT count(*) FROM searches")) > m_bounds.searches && dropOldest())
         dropped = true;
-    if (dropped)
-        dropOrphans();
-    while (used() > m_bounds.bytes && dropOldest())
-        dropOrphans();
     db.commit();
+    if (dropped)
+        giveBackFreePages();
+    // The file itself, once its free pages are given back, stays within its bytes.
+    while (bytes() > m_bounds.bytes) {
+        db.transaction();
+        dropped = dropOldest();
+        db.commit();
+        if (!dropped || !giveBackFreePages())
+            break;
+    }
 }
 
 } // namespace history

@@ -68,7 +68,8 @@ private:
     bool failed(const QSqlQuery& query);
     bool insertShops(qint64 id, int from, const QList<StoredShop>& shops);
     void keepWithinBounds(qint64 newest);
-    void dropOrphans();
+    bool dropSearch(qint64 id);
+    bool giveBackFreePages();
 
     QString m_path;
     HistoryBounds m_bounds;

@@ -37,7 +37,13 @@ PageHooks SearchSession::pageHooks()
         [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
             m_hooks.fetch(query, std::move(stop), std::move(done));
         },
-        [this](const QByteArray& text, std::function<void(bool)> done) { m_hooks.appendBody(text, std::move(done)); },
+        [this](const QByteArray& text, std::function<void(bool)> done) {
+            m_hooks.appendBody(text, [this, text, done = std::move(done)](bool ok) {
+                if (ok)
+                    emit laterPageShown(text);
+                done(ok);
+            });
+        },
         [this](const QJsonObject& status) { m_hooks.writeStatus(status); },
     };
 }
@@ -50,7 +56,12 @@ void SearchSession::showFirstPage(const search::SearchOutcome& outcome, std::fun
         search::ReadFirstPage(read);
     m_shownQuery = m_readQuery;
     m_pages.showing(m_shownQuery, std::move(*read.pages));
-    m_hooks.writeBody(read.text, std::move(done), [this] { m_runner.pageTookPiece(); });
+    auto shown = [this, query = m_shownQuery, text = read.text, done = std::move(done)](bool ok) {
+        if (ok)
+            emit firstPageShown(query, text);
+        done(ok);
+    };
+    m_hooks.writeBody(read.text, std::move(shown), [this] { m_runner.pageTookPiece(); });
     // Calls reach the page in order: the list learns which search it answers right after the text.
     m_hooks.writeStatus(QueryStatus(m_shownQuery));
 }

@@ -68,6 +68,9 @@ signals:
     void runFinished();
     // After loading more pages has stopped, for whatever reason.
     void loadingStopped();
+    // The page took a search's first page, or a later page's new shops: the texts as the page has them.
+    void firstPageShown(const search::ShopQuery& query, const QByteArray& text);
+    void laterPageShown(const QByteArray& text);
 
 private:
     RunHooks runHooks();

@@ -140,6 +140,25 @@ void SettingsDialog::saved(int attempt, const std::optional<QString>& failure)
         QDialog::accept();
 }
 
+void SettingsDialog::offerToForgetHistory(std::function<void(std::function<void(bool ok)> done)> forget)
+{
+    QPushButton* button = m_ui->m_buttons->addButton(QStringLiteral("清除搜索历史"), QDialogButtonBox::ResetRole);
+    button->setAccessibleName(button->text());
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, button, forget = std::move(forget)] {
+        button->setEnabled(false);
+        forget([dialog = QPointer(this), button](bool ok) {
+            if (!dialog)
+                return;
+            button->setEnabled(!ok);
+            dialog->m_ui->m_problem->setText(ok ? QStringLiteral("搜索历史已清除。")
+                                                : QStringLiteral("未能清除搜索历史。"));
+            dialog->m_ui->m_problem->show();
+            dialog->fitToContents();
+        });
+    });
+}
+
 void SettingsDialog::setSaving(bool saving, const QString& sentence)
 {
     // The fields give up the focus while they wait, and take it back after, so that Enter saves again.

@@ -40,6 +40,8 @@ public:
     ~SettingsDialog() override;
 
     void accept() override;
+    // Offers "清除搜索历史": `forget` empties the history and says whether it could.
+    void offerToForgetHistory(std::function<void(std::function<void(bool ok)> done)> forget);
 
     // The reason a host is refused, in the window's language; empty for a good one.
     static QString HostProblem(const QString& apiHost);

@@ -3,6 +3,7 @@
 #include "ScriptedServer.h"
 #include "Unit1.h"
 #include "bridge/ResultsPage.h"
+#include "history/SearchHistory.h"
 #include "settings/AppSettings.h"
 #include "skin/CaptionButton.h"
 #include "skin/SkinFrame.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
@@ -200,15 +202,19 @@ private slots:
     void stopsLoadingWhenAsked();
     void saysWhenNoBrowserOpensALink();
     void searchesWhatTheKeywordBoxShows();
+    void remembersWhatChangedSinceTheLastSearch();
+    void showsTheSearchesKept();
 
 private:
     // A window of its own, after its first, automatic search: for what only a window's start shows.
-    std::unique_ptr<TForm1> openWindow(std::optional<settings::AppSettings> settings, const QUrl& page);
+    std::unique_ptr<TForm1> openWindow(std::optional<settings::AppSettings> settings, const QUrl& page,
+                                       const QString& historyPath = history::SearchHistory::DefaultPath());
     // The shared window on the test page, its inputs and the page's records as at start, searching `server`, active.
     TForm1* testPageOn(const ScriptedServer& server);
     // The shared window on the results page, searching `server`, active, after a search that lists its answer.
     TForm1* listOn(const ScriptedServer& server);
     TForm1* ready(TForm1& form, const ScriptedServer& server);
+    std::unique_ptr<TForm1> windowWithHistory(const ScriptedServer& server, const QString& path);
     window::SettingsDialog* keySentToTheStore(TForm1* form, const FakeStore& store);
     // The settings file's, searching the tool at `apiHost`.
     settings::AppSettings settingsFor(const QString& apiHost) const;
@@ -227,6 +233,8 @@ void TestWindow::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    // The searches the windows keep go here, never into the user's history.
+    qputenv("XDG_DATA_HOME", m_config.filePath(QStringLiteral("data")).toLocal8Bit());
     m_server =
         std::make_unique<ScriptedServer>(repeated(answer("{&quot;click_url&quot;:&quot;x?pid=mm_31415926&quot;}")));
     {
@@ -261,9 +269,10 @@ settings::AppSettings TestWindow::settingsFor(const ScriptedServer& server) cons
     return settingsFor(QStringLiteral("127.0.0.1:%1").arg(server.port()));
 }
 
-std::unique_ptr<TForm1> TestWindow::openWindow(std::optional<settings::AppSettings> settings, const QUrl& page)
+std::unique_ptr<TForm1> TestWindow::openWindow(std::optional<settings::AppSettings> settings, const QUrl& page,
+                                               const QString& historyPath)
 {
-    auto form = std::make_unique<TForm1>(std::move(settings), page);
+    auto form = std::make_unique<TForm1>(std::move(settings), page, historyPath);
     QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
@@ -773,9 +782,9 @@ void TestWindow::captionMovesMinimisesAndCloses()
                                                : action->text() + u'|' + action->shortcut().toString());
         return texts;
     }();
-    QCOMPARE(menu, (QStringList{QStringLiteral("设置…|"), QStringLiteral("-"), QStringLiteral("Mi&nimize|"),
-                                QStringLiteral("最大化|"), QStringLiteral("还原|"), QStringLiteral("-"),
-                                QStringLiteral("&Close|Alt+F4")}));
+    QCOMPARE(menu, (QStringList{QStringLiteral("设置…|"), QStringLiteral("搜索历史…|Ctrl+H"), QStringLiteral("-"),
+                                QStringLiteral("Mi&nimize|"), QStringLiteral("最大化|"), QStringLiteral("还原|"),
+                                QStringLiteral("-"), QStringLiteral("&Close|Alt+F4")}));
 
     // Without a window manager the caption moves the window by the mouse's way.
     const QPoint start = form->pos();
@@ -789,8 +798,8 @@ void TestWindow::captionMovesMinimisesAndCloses()
     QTest::mouseDClick(frame, Qt::LeftButton, {}, grip);
     QTRY_VERIFY(form->isMaximized());
     emit frame->windowMenu()->aboutToShow();
-    QVERIFY(!frame->windowMenu()->actions().at(3)->isEnabled());
-    frame->windowMenu()->actions().at(4)->trigger();
+    QVERIFY(!frame->windowMenu()->actions().at(4)->isEnabled());
+    frame->windowMenu()->actions().at(5)->trigger();
     QTRY_VERIFY(!form->isMaximized());
     QTest::mouseDClick(frame, Qt::LeftButton, {}, grip);
     QTRY_VERIFY(form->isMaximized());
@@ -1433,6 +1442,110 @@ void TestWindow::searchesWhatTheKeywordBoxShows()
     QTest::keyClick(keyword, Qt::Key_Return);
     QTRY_COMPARE(runs.size(), 1);
     QVERIFY(m_server->requests().last().head.contains("keyword=%E6%B1%9F%E5%8D%97%20%20%E9%9E%8B%20%E5%8C%85&"));
+}
+
+// A window of its own history, after its first search, ready for the next on `server`.
+std::unique_ptr<TForm1> TestWindow::windowWithHistory(const ScriptedServer& server, const QString& path)
+{
+    auto form = openWindow(settingsFor(server), bridge::ResultsPageAddress, path);
+    return form && ready(*form, server) ? std::move(form) : nullptr;
+}
+
+// A search repeated says what changed since the last one with the same inputs, marks the new rows, and can show
+// only them; the keyword box offers the keywords searched.
+void TestWindow::remembersWhatChangedSinceTheLastSearch()
+{
+    QTemporaryDir data;
+    ScriptedServer server(
+        {{shopsPage("ab", 2), Then::Keep}, {shopsPage("ab", 2), Then::Keep}, {shopsPage("bcd", 3), Then::Keep}});
+    const auto form = windowWithHistory(server, data.filePath(QStringLiteral("history.sqlite")));
+    QVERIFY(form);
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    const auto inPage = [&](const QString& script) { return RunPageScript(*page, script).toString(); };
+    auto* keyword = form->findChild<QLineEdit*>(QStringLiteral("m_key"));
+    keyword->setText(QStringLiteral("江南"));
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    for (int search = 1; search <= 2; ++search) {
+        form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+        QTRY_COMPARE(runs.size(), search);
+    }
+    const QString since = QStringLiteral("document.getElementById('since').hidden ? '' : "
+                                         "document.getElementById('since').textContent");
+    QTRY_VERIFY(inPage(since).startsWith(QStringLiteral("比上次（")));
+    QVERIFY2(inPage(since).endsWith(QStringLiteral("）新增 2 家，减少 1 家，信用升级 0 家")),
+             qPrintable(inPage(since)));
+    QCOMPARE(inPage(QStringLiteral("[...document.querySelectorAll('#shops > li')].map(row => "
+                                   "row.querySelector('.title').textContent + (row.querySelector('.new') ? '新' : ''))"
+                                   ".join()")),
+             QStringLiteral("店b,店c新,店d新"));
+    inPage(QStringLiteral("[...document.querySelectorAll('#kinds .toggle')].pop().click()"));
+    QTRY_COMPARE(inPage(QStringLiteral("document.getElementById('summary').textContent")),
+                 QStringLiteral("显示 2 / 3 家店铺"));
+
+    // The keyword searched is offered, and Down opens the list.
+    QTRY_COMPARE(keyword->completer()->model()->rowCount(), 1);
+    keyword->clear();
+    keyword->setFocus();
+    QTest::keyClick(keyword, Qt::Key_Down);
+    QTRY_VERIFY(keyword->completer()->popup()->isVisible());
+    QCOMPARE(keyword->completer()->popup()->model()->index(0, 0).data().toString(), QStringLiteral("江南"));
+    QTest::keyClick(keyword->completer()->popup(), Qt::Key_Escape);
+}
+
+// Ctrl+H lists the searches kept; Enter shows one from the history without a request, Delete forgets one, and
+// 重新搜索 searches again with the kept inputs.
+void TestWindow::showsTheSearchesKept()
+{
+    QTemporaryDir data;
+    ScriptedServer server({{shopsPage("ab", 2), Then::Keep},
+                           {shopsPage("ab", 2), Then::Keep},
+                           {shopsPage("xyz", 3), Then::Keep},
+                           {shopsPage("ab", 2), Then::Keep}});
+    const auto form = windowWithHistory(server, data.filePath(QStringLiteral("history.sqlite")));
+    QVERIFY(form);
+    auto* view = form->findChild<QWebEngineView*>();
+    const auto inPage = [&](const QString& script) { return RunPageScript(*view->page(), script).toString(); };
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->findChild<QCheckBox*>(QStringLiteral("m_mall"))->setChecked(true);
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 1);
+    form->findChild<QCheckBox*>(QStringLiteral("m_mall"))->setChecked(false);
+    form->findChild<QLineEdit*>(QStringLiteral("m_key"))->setText(QStringLiteral("鞋"));
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 2);
+    QTRY_COMPARE(inPage(QStringLiteral("view.shops.length")), QStringLiteral("3"));
+
+    const QString rows = QStringLiteral("[...document.querySelectorAll('#searches > li')]"
+                                        ".map(row => row.getAttribute('aria-label')).join('|')");
+    QTest::keyClick(form->findChild<QLineEdit*>(QStringLiteral("m_key")), Qt::Key_H, Qt::ControlModifier);
+    QTRY_COMPARE(inPage(QStringLiteral("document.getElementById('summary').textContent")),
+                 QStringLiteral("搜索历史：3 次搜索"));
+    const QStringList listed = inPage(rows).split(u'|');
+    QCOMPARE(listed.size(), 3);
+    QVERIFY2(listed.at(0).startsWith(QStringLiteral("鞋，5个红心 至 5个金冠，")), qPrintable(listed.at(0)));
+    QVERIFY(listed.at(0).endsWith(QStringLiteral("，3 家")));
+    QVERIFY2(listed.at(1).startsWith(QStringLiteral("全部，5个红心 至 5个金冠，仅商城，")), qPrintable(listed.at(1)));
+    QTRY_VERIFY(view->focusProxy()->hasFocus());
+    QTRY_COMPARE(inPage(QStringLiteral("document.activeElement.getAttribute('aria-posinset')")), QStringLiteral("1"));
+
+    // Delete forgets the newest; Enter on the one then first shows it, from the history.
+    QTest::keyClick(view->focusProxy(), Qt::Key_Delete);
+    QTRY_COMPARE(inPage(QStringLiteral("document.getElementById('summary').textContent")),
+                 QStringLiteral("搜索历史：2 次搜索"));
+    QTRY_COMPARE(inPage(QStringLiteral("document.activeElement.getAttribute('aria-posinset')")), QStringLiteral("1"));
+    const qsizetype requests = server.requests().size();
+    QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+    QTRY_COMPARE(inPage(QStringLiteral("view.shops.map(shop => shop.title).join()")), QStringLiteral("店a,店b"));
+    QTRY_VERIFY(
+        inPage(QStringLiteral("document.getElementById('since').textContent")).startsWith(QStringLiteral("保存于 ")));
+    QCOMPARE(server.requests().size(), requests);
+
+    // 重新搜索: the kept inputs, searched again.
+    inPage(QStringLiteral("document.querySelector('#since button').click()"));
+    QTRY_COMPARE(runs.size(), 3);
+    QCOMPARE(server.requests().size(), requests + 1);
+    QVERIFY(form->findChild<QCheckBox*>(QStringLiteral("m_mall"))->isChecked());
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("m_key"))->text(), QString());
 }
 
 int main(int argc, char* argv[])

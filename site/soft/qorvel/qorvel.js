@@ -27,6 +27,9 @@ const view = {
     mallOnly: false,
     current: 0,  // the position in `shown` of the row that the list's one Tab stop is on
     selected: new Set(), // the indexes of the shops selected, shown or not
+    added: new Set(),    // the indexes of the shops the last search of the same inputs did not list
+    rose: new Set(),     // those whose credit rose since
+    newOnly: false,      // only the added shops are shown
     anchor: null,        // the index of the shop a range of rows is taken from (Shift)
     pagesLoading: false, // more pages are being loaded
     pagesDone: false,    // no more pages are to be had
@@ -162,7 +165,9 @@ function shopRow(shop, position) {
     row.appendChild(badge(shop.level));
     const title = shop.title || NoName;
     // A screen reader hears the row once, as name, credit and mall; its buttons say their own names when reached.
-    row.setAttribute('aria-label', [title, levelWords(shop.level), shop.mall ? '商城' : ''].filter(Boolean).join('，'));
+    const change = view.added.has(shop.index) ? '新增' : view.rose.has(shop.index) ? '信用升级' : '';
+    row.setAttribute('aria-label', [title, levelWords(shop.level), shop.mall ? '商城' : '', change].filter(Boolean)
+        .join('，'));
     let name;
     if (shop.address) {
         name = element('a', 'title', title);
@@ -177,6 +182,10 @@ function shopRow(shop, position) {
     row.appendChild(name);
     if (shop.mall)
         row.appendChild(element('span', 'mall', '商城'));
+    if (view.added.has(shop.index))
+        row.appendChild(element('span', 'new', '新'));
+    else if (view.rose.has(shop.index))
+        row.appendChild(element('span', 'rose', '↑'));
     const actions = element('span', 'actions');
     for (const action of shopActions(shop))
         actions.appendChild(rowButton(action.label, `${action.words}：${title}`, action.run));
@@ -526,6 +535,10 @@ function passesMall(shop) {
     return !view.mallOnly || shop.mall;
 }
 
+function passesNew(shop) {
+    return !view.newOnly || view.added.has(shop.index);
+}
+
 const Orders = {
     'credit-down': (a, b) => b.level - a.level || a.index - b.index,
     'credit-up': (a, b) => a.level - b.level || a.index - b.index,
@@ -579,6 +592,12 @@ function drawKinds() {
         view.mallOnly = !view.mallOnly;
         applyView();
     }));
+    if (view.added.size > 0) {
+        buttons.push(kindButton('只看新增', '只看上次没有的店铺', view.added.size, view.newOnly, () => {
+            view.newOnly = !view.newOnly;
+            applyView();
+        }));
+    }
     const focused = [...kinds.children].indexOf(document.activeElement);
     kinds.replaceChildren(...buttons);
     if (focused >= 0)
@@ -596,8 +615,9 @@ function countLine(narrowed) {
 // that shop is still shown.
 function refreshView(keepCurrent) {
     const currentShop = keepCurrent ? view.shown[view.current] : undefined;
-    const narrowed = view.filter !== '' || view.kind !== null || view.mallOnly;
-    let shown = narrowed ? view.shops.filter(shop => passesFilter(shop) && passesKind(shop) && passesMall(shop))
+    const narrowed = view.filter !== '' || view.kind !== null || view.mallOnly || view.newOnly;
+    let shown = narrowed ? view.shops.filter(shop => passesFilter(shop) && passesKind(shop) && passesMall(shop) &&
+                                                     passesNew(shop))
                          : view.shops;
     if (Orders[view.sort])
         shown = [...shown].sort(Orders[view.sort]);
@@ -742,6 +762,110 @@ function showPages(status) {
         keepPagingFocus();
 }
 
+// --- What changed since the last time, and the searches kept ----------------------------------------------------
+
+function positionsOf(value) {
+    return new Set(Array.isArray(value) ? value.filter(Number.isInteger) : []);
+}
+
+// New shops carry a badge, those whose credit rose an arrow; the head says how many of each, and how many went.
+function showChanges(status) {
+    view.added = positionsOf(status.added);
+    view.rose = positionsOf(status.rose);
+    const parts = [`新增 ${view.added.size} 家`];
+    if (number(status.removed) >= 0 && status.removed !== undefined)
+        parts.push(`减少 ${number(status.removed)} 家`);
+    parts.push(`信用升级 ${view.rose.size} 家`);
+    const since = document.getElementById('since');
+    since.textContent = `比上次（${fieldText(status.since)}）${parts.join('，')}`;
+    since.hidden = false;
+    refreshView(true);
+}
+
+// A list from the history, shown with no request: when it was kept, and the way to search again.
+function showStored(status) {
+    view.pagesDone = true;
+    showMore();
+    const since = document.getElementById('since');
+    since.textContent = `保存于 ${fieldText(status.when)} 的结果`;
+    const again = element('button', 'retry', '重新搜索');
+    again.type = 'button';
+    again.addEventListener('click', () => askWindow('searchAgain'));
+    since.appendChild(again);
+    since.hidden = false;
+}
+
+// The history takes the list's place; the list's own tools go with it.
+function showSearches(shown) {
+    document.getElementById('searches').hidden = !shown;
+    document.getElementById('shops').hidden = shown;
+    document.body.classList.toggle('history', shown);
+    if (shown) {
+        for (const id of ['tools', 'kinds', 'note', 'none', 'more', 'pages-note', 'since'])
+            document.getElementById(id).hidden = true;
+        document.getElementById('query').textContent = '';
+    }
+}
+
+function searchRow(search, position, count) {
+    const row = element('li', 'search');
+    row.tabIndex = position === 0 ? 0 : -1;
+    row.dataset.id = String(number(search.id));
+    row.setAttribute('role', 'option');
+    row.setAttribute('aria-setsize', String(count));
+    row.setAttribute('aria-posinset', String(position + 1));
+    const keyword = fieldText(search.keyword);
+    const range = [creditLevel(search.lowest), creditLevel(search.highest)].map(levelWords).join(' 至 ');
+    const words = [keyword === '' ? '全部' : keyword, range, search.mallOnly === true ? '仅商城' : '',
+                   fieldText(search.when), `${number(search.shops)} 家`].filter(Boolean);
+    row.appendChild(element('span', 'title', words[0]));
+    row.appendChild(element('span', 'search-detail', words.slice(1).join(' · ')));
+    row.setAttribute('aria-label', words.join('，'));
+    return row;
+}
+
+// The searches kept, newest first: Enter or a click shows one, Delete forgets it.
+function showHistory(status) {
+    closeMenu(false);
+    const searches = Array.isArray(status.searches) ? status.searches.filter(s => s !== null && typeof s === 'object')
+                                                    : [];
+    Object.assign(view, { shops: [], shown: [], total: 0, pagesLoading: false, pagesDone: true,
+                          selected: new Set(), added: new Set(), rose: new Set() });
+    drawRows(true);
+    showSearches(true);
+    document.getElementById('summary').textContent =
+        searches.length === 0 ? '还没有保存的搜索。' : `搜索历史：${searches.length} 次搜索`;
+    document.getElementById('selection').textContent = '';
+    const list = document.getElementById('searches');
+    list.replaceChildren(...searches.map((search, position) => searchRow(search, position, searches.length)));
+    window.scrollTo(0, 0);
+    list.firstChild?.focus({ preventScroll: true });
+}
+
+function searchKey(event) {
+    const row = event.target.closest('.search');
+    if (!row || event.altKey || event.ctrlKey || event.metaKey)
+        return;
+    const rows = [...document.querySelectorAll('#searches > .search')];
+    const at = rows.indexOf(row);
+    const step = { ArrowDown: 1, ArrowUp: -1, Home: -at, End: rows.length - 1 - at }[event.key];
+    if (step !== undefined) {
+        const next = rows[Math.max(0, Math.min(rows.length - 1, at + step))];
+        row.tabIndex = -1;
+        next.tabIndex = 0;
+        next.focus();
+        next.scrollIntoView({ block: 'nearest' });
+    } else if (event.key === 'Enter') {
+        askWindow('openStored', Number(row.dataset.id));
+    } else if (event.key === 'Delete') {
+        askWindow('forgetStored', Number(row.dataset.id));
+    } else {
+        return;
+    }
+    event.preventDefault();
+    event.stopPropagation();
+}
+
 // --- Saving as CSV -------------------------------------------------------------------------------------------
 
 // A field as spreadsheets read it: quoted where it holds a quote, comma or line break, and never taken for a
@@ -803,7 +927,12 @@ function show(summary, note, shops, total) {
     showSearching(false);
     closeMenu(false);
     Object.assign(view, { shops, total, filter: '', sort: 'answer', kind: null, mallOnly: false, pagesLoading: false,
-                          pagesDone: false, selected: new Set(), anchor: null });
+                          pagesDone: false, selected: new Set(), anchor: null, added: new Set(), rose: new Set(),
+                          newOnly: false });
+    showSearches(false);
+    const since = document.getElementById('since');
+    since.replaceChildren();
+    since.hidden = true;
     document.getElementById('paging').hidden = true;
     document.getElementById('pages-note').replaceChildren();
     document.getElementById('pages-note').hidden = true;
@@ -993,6 +1122,15 @@ function writestatus(status) {
     case 'pages':
         showPages(status);
         return;
+    case 'changes':
+        showChanges(status);
+        return;
+    case 'stored':
+        showStored(status);
+        return;
+    case 'history':
+        showHistory(status);
+        return;
     }
     // With no key set, the missing key says it all: the service's words about an invalid key would say it twice.
     const keyMissing = kind === 'app-key' && status.keySet === false;
@@ -1041,6 +1179,13 @@ document.addEventListener('DOMContentLoaded', () => {
     list.addEventListener('contextmenu', rowContextMenu);
     list.addEventListener('mousedown', rowMouseDown);
     list.addEventListener('click', rowClick);
+    const searches = document.getElementById('searches');
+    searches.addEventListener('keydown', searchKey);
+    searches.addEventListener('click', event => {
+        const row = event.target.closest('.search');
+        if (row)
+            askWindow('openStored', Number(row.dataset.id));
+    });
     list.addEventListener('focusin', event => {
         const row = event.target.closest('.shop');
         if (row && event.target === row && Number(row.dataset.position) !== view.current)
