@@ -575,7 +575,7 @@ function drawKinds() {
     const counts = new Array(CreditKinds.length).fill(0);
     let malls = 0;
     for (const shop of view.shops) {
-        if (!passesFilter(shop))
+        if (!passesFilter(shop) || !passesNew(shop))
             continue;
         if (shop.mall && passesKind(shop))
             ++malls;
