@@ -155,7 +155,14 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
 void keepSearch(Searched& searched, const history::SearchInputs& inputs, const Options& options,
                 history::SearchHistory& kept)
 {
-    const std::optional<history::AnswerShops> read = history::ReadAnswerShops(searched.text.join());
+    // Pieces are put together only for an answer small enough to keep: a large one is never copied for it.
+    qsizetype size = 0;
+    for (const QByteArray& piece : searched.text)
+        size += piece.size();
+    if (size > history::MaxAnswerKept)
+        return;
+    const std::optional<history::AnswerShops> read =
+        history::ReadAnswerShops(searched.text.size() == 1 ? searched.text.first() : searched.text.join());
     if (!read)
         return;
     if (options.onlyNew) {

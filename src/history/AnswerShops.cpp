@@ -33,6 +33,8 @@ int creditOf(const QJsonValue& value)
 
 std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer)
 {
+    if (answer.size() > MaxAnswerKept)
+        return std::nullopt;
     const QJsonObject response = QJsonDocument::fromJson(answer).object().value(AnswerKeys::Response).toObject();
     if (response.isEmpty())
         return std::nullopt;

@@ -8,8 +8,12 @@
 
 namespace history {
 
+// The largest answer kept: a larger one would push most of the history out, and reading it costs more than its
+// keeping is worth.
+inline constexpr qsizetype MaxAnswerKept = 16 * 1024 * 1024;
+
 // The shops of an answer of the service's shape and its total_results (the number of shops where it gives none);
-// nullopt for a text that is no such answer.
+// nullopt for a text that is no such answer, or one over MaxAnswerKept.
 struct AnswerShops
 {
     QList<StoredShop> shops;

@@ -307,6 +307,10 @@ void TestSearchHistory::writesAndReadsTheAnswersShape()
     QCOMPARE(again->shops.at(0).link, QStringLiteral("http://a.test/1"));
     QCOMPARE(again->shops.at(0).kind, QStringLiteral("B"));
     QVERIFY(!history::ReadAnswerShops(R"({"error_response":{"code":7}})"));
+    // An answer too large to keep is not read at all.
+    QByteArray large = history::AnswerText(read->shops, read->total);
+    large.insert(large.size() - 2, QByteArray(history::MaxAnswerKept, ' '));
+    QVERIFY(!history::ReadAnswerShops(large));
 }
 
 QTEST_GUILESS_MAIN(TestSearchHistory)
