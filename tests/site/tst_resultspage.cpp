@@ -1012,6 +1012,7 @@ void TestResultsPage::takesRowsTogetherByClicks()
     QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QStringLiteral("打开链接,复制链接,复制店名"));
     QCOMPARE(RunPageScript(*m_view.page(), SelectionState).toString(), QStringLiteral("6||1"));
     QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QString());
 
     // Escape on the list clears the selection first, then the filter.
     RunPageScript(*m_view.page(), QStringLiteral("{ const f = document.getElementById('filter'); f.value = '店';"
