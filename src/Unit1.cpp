@@ -337,12 +337,19 @@ void TForm1::wireHistory()
     connect(historyAction, &QAction::triggered, this, &TForm1::openHistory);
 }
 
-// The list of searches takes the list's place; the search under way and the loading end first.
-void TForm1::openHistory()
+// The page is about to show something other than the search's list: the search under way, its loading and what
+// the history finds of it end.
+void TForm1::leaveTheList()
 {
     m_memory.leaveShown();
     m_session.cancelSearch();
     m_session.stopLoading();
+}
+
+// The list of searches takes the list's place.
+void TForm1::openHistory()
+{
+    leaveTheList();
     m_memory.listSearches([this](const QJsonObject& searches) {
         m_results->tell(searches);
         m_ui->m_web->setFocus();
@@ -357,9 +364,7 @@ void TForm1::openStored(qint64 id)
             m_results->tell(bridge::MessageStatus(QStringLiteral("这次搜索已不在搜索历史中。")));
             return;
         }
-        m_memory.leaveShown();
-        m_session.cancelSearch();
-        m_session.stopLoading();
+        leaveTheList();
         m_storedQuery = opened->query;
         m_results->writeBody(opened->answer,
                              [this, status = opened->status](bool ok) {

@@ -80,6 +80,7 @@ private:
     void addSettingsToTheMenu();
     void wireHistory();
     void showInputs(const search::ShopQuery& query);
+    void leaveTheList();
     void saveSettings(const window::SettingsChoice& choice, const std::function<void(std::optional<QString>)>& done);
     void storeAnswered(quint64 keyChoice, const window::SettingsChoice& choice, const settings::StoreAnswer& stored,
                        bool hostChanged, const std::function<void(std::optional<QString>)>& done);
