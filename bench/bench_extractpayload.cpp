@@ -84,8 +84,8 @@ int main()
             (void)found;
             QByteArray rewritten = payload;
             rewritten.detach();
-            rewrite.push_back(
-                timed([&] { rewritten = payload::ReplaceSameLength(std::move(rewritten), "31415926", "27182818"); }));
+            rewrite.push_back(timed(
+                [&] { payload::ReplaceSameLength(rewritten.data(), 0, rewritten.size(), "31415926", "27182818"); }));
         }
         const double copyRate = medianMiBps(copy, answer.size());
         const double extractRate = medianMiBps(extract, answer.size());

@@ -89,7 +89,8 @@ int main(int argc, char* argv[])
     const double before = peakMiB(QCoreApplication::applicationPid());
     QElapsedTimer clock;
     clock.start();
-    const QByteArray text = search::RewritePublisherId(payload::ExtractPayload(hostileAnswer()));
+    QByteArray text = payload::ExtractPayload(hostileAnswer());
+    search::RewritePublisherId(text.data(), 0, text.size());
     const auto [took, answered] = timeCall(*page, text);
     std::printf("result text of %.1f MiB of control characters, handed to writebody in %lld ms (%s)\n",
                 text.size() / 1048576.0, clock.elapsed(), answered ? "taken" : "NOT TAKEN");

@@ -77,16 +77,16 @@ QByteArray HttpClient::requestHead(const Endpoint& endpoint, const QByteArray& t
 }
 
 FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop,
-                            QDeadlineTimer deadline)
+                            QDeadlineTimer deadline, BodyWatcher* watcher)
 {
     if (stop.stop_requested())
         return {FetchError::Cancelled, {}, 0, {}};
-    Exchange done = exchange(endpoint, target, stop, deadline);
+    Exchange done = exchange(endpoint, target, stop, deadline, watcher);
     // A kept connection may have been ended by the server just as the request went out; a GET met by no byte of an
     // answer there is safe to send once more, on a connection of its own (RFC 9112 section 9.3.1).
     if (done.onKeptConnection && !done.answered && done.result.error == FetchError::Closed && !stop.stop_requested()) {
         disconnect();
-        done = exchange(endpoint, target, stop, deadline);
+        done = exchange(endpoint, target, stop, deadline, watcher);
     }
     FetchResult result = std::move(done.result);
     // A body that a wait ended is cut short, not complete, when the fetch's own time is what ran out.
@@ -107,7 +107,8 @@ FetchResult HttpClient::get(const Endpoint& endpoint, const QByteArray& target, 
 }
 
 HttpClient::Exchange HttpClient::exchange(const Endpoint& endpoint, const QByteArray& target,
-                                          const std::stop_token& stop, const QDeadlineTimer& deadline)
+                                          const std::stop_token& stop, const QDeadlineTimer& deadline,
+                                          BodyWatcher* watcher)
 {
     // A kept connection serves while the peer has not closed it.
     const bool kept = m_connectedTo == endpoint && m_connection.stillOpen();
@@ -119,13 +120,16 @@ HttpClient::Exchange HttpClient::exchange(const Endpoint& endpoint, const QByteA
 
     SocketByteSource source(m_connection, stop, deadline);
     ResponseReader reader(source, m_readTimeout);
-    HttpResponse response = ReadResponse(reader, DefaultBodyLimit, [&](const QList<HeaderField>& headers) {
-        for (const auto& [name, value] : headers) {
-            if (name.compare("Set-cookie", Qt::CaseInsensitive) == 0 ||
-                name.compare("Set-cookie2", Qt::CaseInsensitive) == 0)
-                m_cookies.take(value, endpoint.host);
-        }
-    });
+    HttpResponse response = ReadResponse(
+        reader, DefaultBodyLimit,
+        [&](const QList<HeaderField>& headers) {
+            for (const auto& [name, value] : headers) {
+                if (name.compare("Set-cookie", Qt::CaseInsensitive) == 0 ||
+                    name.compare("Set-cookie2", Qt::CaseInsensitive) == 0)
+                    m_cookies.take(value, endpoint.host);
+            }
+        },
+        watcher);
     if (!response.keepConnection)
         disconnect();
     return {std::move(response.result), kept, reader.anyArrived(), response.cutShort};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/BodyWatcher.h"
 #include "http/CookieStore.h"
 #include "http/Endpoint.h"
 #include "http/FetchResult.h"
@@ -35,9 +36,10 @@ public:
     // Sends the target (path and query) unchanged, and answers with the body of a 2xx response. A request that a
     // kept connection's close or reset met before any byte of an answer is sent once more on a new connection. A
     // stop request ends every wait within a slice of WaitSlice, and every read, and the fetch as Cancelled. No wait
-    // lasts past `deadline`, the fetch's time in all; a fetch that it ends is OutOfTime.
+    // lasts past `deadline`, the fetch's time in all; a fetch that it ends is OutOfTime. `watcher`, where given,
+    // sees the body of a 2xx answer as it arrives, and is done with it before this returns.
     FetchResult get(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop = {},
-                    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+                    QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever), BodyWatcher* watcher = nullptr);
     // Closes the kept connection and drops every cookie, as for a client that starts afresh.
     void forget();
 
@@ -53,7 +55,7 @@ private:
 
     FetchError connectTo(const Endpoint& endpoint, const std::stop_token& stop, const QDeadlineTimer& deadline);
     Exchange exchange(const Endpoint& endpoint, const QByteArray& target, const std::stop_token& stop,
-                      const QDeadlineTimer& deadline);
+                      const QDeadlineTimer& deadline, BodyWatcher* watcher);
     // A read's or connect's own limit from now, or the fetch's deadline where that comes first.
     QDeadlineTimer waitLimit(const QDeadlineTimer& deadline) const;
     void disconnect();

@@ -193,6 +193,31 @@ FetchError readBody(ResponseReader& reader, const HttpResponse& response, qsizet
     return status == ResponseReader::Status::Closed ? FetchError::None : toFetchError(status);
 }
 
+// A body shown to its watcher while it is read; the watcher hears of its end however the reading ends, before the
+// body can go.
+class WatchedBody
+{
+public:
+    WatchedBody(ResponseReader& reader, BodyWatcher* watcher)
+        : m_reader(reader)
+        , m_watcher(watcher)
+    {
+        m_reader.watchBodies(watcher);
+    }
+    ~WatchedBody()
+    {
+        m_reader.watchBodies(nullptr);
+        if (m_watcher)
+            m_watcher->ended();
+    }
+    WatchedBody(const WatchedBody&) = delete;
+    WatchedBody& operator=(const WatchedBody&) = delete;
+
+private:
+    ResponseReader& m_reader;
+    BodyWatcher* m_watcher;
+};
+
 FetchError judge(const HttpResponse& response)
 {
     const int status = *response.status;
@@ -245,7 +270,7 @@ QByteArray HttpResponse::header(QByteArrayView name) const
 }
 
 HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
-                          const std::function<void(const QList<HeaderField>&)>& onHeaders)
+                          const std::function<void(const QList<HeaderField>&)>& onHeaders, BodyWatcher* watcher)
 {
     HttpResponse response;
     qsizetype headBudget = MaxHeadBytes;
@@ -265,6 +290,7 @@ HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
     Framing framing = Framing::InStep;
     if (response.result.error == FetchError::None && response.status != 204) {
         QByteArray body;
+        const WatchedBody watched(reader, watcher);
         if (const FetchError error = readBody(reader, response, bodyLimit, body, headBudget, framing);
             error != FetchError::None) {
             response.result.error = error;

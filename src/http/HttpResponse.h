@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/BodyWatcher.h"
 #include "http/FetchResult.h"
 #include "http/ResponseReader.h"
 
@@ -33,8 +34,10 @@ struct HttpResponse
     QByteArrayList headerCopies(QByteArrayView name) const;
 };
 
-// `onHeaders` sees every header block, interim and failing ones too, before its status is looked at.
+// `onHeaders` sees every header block, interim and failing ones too, before its status is looked at; `watcher`, where
+// given, the body of a response that succeeds as it arrives.
 HttpResponse ReadResponse(ResponseReader& reader, qsizetype bodyLimit,
-                          const std::function<void(const QList<HeaderField>&)>& onHeaders);
+                          const std::function<void(const QList<HeaderField>&)>& onHeaders,
+                          BodyWatcher* watcher = nullptr);
 
 } // namespace http

@@ -106,6 +106,13 @@ ResponseReader::Status ResponseReader::readInto(QByteArray& into, qsizetype atMo
     return Status::Closed;
 }
 
+// Only a body that has all the room it may grow to is shown: its bytes never move again.
+void ResponseReader::tellWatcher(QByteArray& body, qsizetype growsTo)
+{
+    if (m_watcher && !body.isEmpty() && body.capacity() >= growsTo)
+        m_watcher->arrived(body.data(), body.size());
+}
+
 ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& body, qsizetype growsTo)
 {
     const qsizetype target = body.size() + count;
@@ -118,10 +125,13 @@ ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& bo
         body.reserve(large ? RoomFor(growsTo) : std::max(RoomFor(target), body.capacity() + body.capacity() / 2));
         AdviseLargeBuffer(body);
     }
+    const qsizetype finalSize = std::max(target, growsTo);
     moveBufferedTo(body, std::min(count, buffered()));
+    tellWatcher(body, finalSize);
     while (body.size() < target) {
         if (const Status status = readInto(body, target - body.size(), m_readTimeout); status != Status::Complete)
             return status;
+        tellWatcher(body, finalSize);
     }
     return Status::Complete;
 }

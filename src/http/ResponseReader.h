@@ -1,5 +1,6 @@
 #pragma once
 
+#include "http/BodyWatcher.h"
 #include "http/ByteSource.h"
 
 #include <QByteArray>
@@ -33,6 +34,8 @@ public:
     // Exactly `count` more bytes into `body`; each wait for data is bounded by the read timeout. `growsTo`: what
     // the body may grow to in later calls, for the room it is given.
     Status readBytes(qsizetype count, QByteArray& body, qsizetype growsTo = 0);
+    // Who is told of a body's bytes as readBytes brings them; nullptr for nobody.
+    void watchBodies(BodyWatcher* watcher) { m_watcher = watcher; }
     // Bytes into `body` until the peer closes (Closed is the normal end); fails once `body` would pass `limit`.
     Status readToClose(QByteArray& body, qsizetype limit);
     // True once the source has reported that the peer closed.
@@ -45,6 +48,7 @@ private:
     Status readInto(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout);
     qsizetype buffered() const { return m_buffer.size() - m_pos; }
     void moveBufferedTo(QByteArray& body, qsizetype count);
+    void tellWatcher(QByteArray& body, qsizetype growsTo);
 
     ByteSource& m_source;
     std::chrono::milliseconds m_readTimeout;
@@ -52,6 +56,7 @@ private:
     qsizetype m_pos = 0;
     bool m_closed = false;
     bool m_arrived = false;
+    BodyWatcher* m_watcher = nullptr;
 };
 
 } // namespace http

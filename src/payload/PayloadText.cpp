@@ -99,19 +99,9 @@ bool isMarkerAt(const Byte* in, const Byte* end)
            std::memcmp(in, PayloadMarker.data(), PayloadMarker.size()) == 0;
 }
 
-// How a part of a text ended, and the length its decoding wrote.
-struct Part
-{
-    enum class Ending {
-        Marker, // at the closing "^|^"
-        Broken, // at a form that breaks the text
-        End,    // at the part's end
-    };
-    Ending ending;
-    qsizetype length;
-};
+} // namespace
 
-Part decodePart(const char* text, qsizetype size, char* out, BlockWidth width)
+DecodedPart DecodePayloadPart(const char* text, qsizetype size, char* out, BlockWidth width)
 {
     // Every form accepted is at least as long as what it becomes, and nothing is written before its bytes
     // are read, so the output never overtakes the input.
@@ -137,7 +127,7 @@ Part decodePart(const char* text, qsizetype size, char* out, BlockWidth width)
         if (b < 0x80) {
             flushPending();
             if (b == '^' && isMarkerAt(in, end))
-                return {Part::Ending::Marker, out - start};
+                return {DecodedPart::Ending::Marker, out - start};
             const Entity entity = b == '&' ? EntityAt(in, end) : Entity{char(b), 1};
             *out++ = entity.character;
             in += entity.length;
@@ -145,7 +135,7 @@ Part decodePart(const char* text, qsizetype size, char* out, BlockWidth width)
         }
         const Sequence s = readSequence(in, end);
         if (s.length == 0)
-            return {Part::Ending::Broken, out - start};
+            return {DecodedPart::Ending::Broken, out - start};
         if (isHighSurrogate(s.value)) {
             flushPending();
             pendingHigh = s.value;
@@ -165,55 +155,67 @@ Part decodePart(const char* text, qsizetype size, char* out, BlockWidth width)
         }
         in += s.length;
     }
-    return {Part::Ending::End, out - start};
+    return {DecodedPart::Ending::End, out - start};
 }
 
-// A place near the middle where the decoding may be cut in two: after eight plain ASCII bytes (no '&', '^' or
-// byte >= 0x80) no form runs across, and no surrogate waits for its pair, so what follows decodes alike on its
-// own. 0 where none lies within reach (a text all Chinese, say).
-qsizetype cutNearMiddle(const char* text, qsizetype size)
+namespace {
+
+// Whether decoding may be cut before `at`, so that what follows decodes alike on its own: no character runs across
+// (the byte there is no continuation byte), no entity or marker does (no '&' in the five bytes before, no '^' in the
+// two), and no high surrogate waits for its pair (none of the three bytes before can lead one: 0x20 set, low
+// nibble D). The five bytes before `at` must be the text's own.
+bool isCutAt(const char* text, qsizetype at)
 {
-    constexpr qsizetype PlainRun = 8;
-    constexpr qsizetype Reach = 64 * 1024;
-    qsizetype run = 0;
-    for (qsizetype at = size / 2; at < std::min(size, size / 2 + Reach); ++at) {
-        const auto b = Byte(text[at]);
-        run = b < 0x80 && b != '&' && b != '^' ? run + 1 : 0;
-        if (run == PlainRun)
-            return at + 1;
+    const auto b = Byte(text[at]);
+    if (b >= 0x80 && b < 0xC0)
+        return false;
+    for (qsizetype back = 1; back <= 5; ++back) {
+        const auto before = Byte(text[at - back]);
+        if (before == '&' || (back <= 2 && before == '^') || (back <= 3 && (before & 0xAF) == 0xAD))
+            return false;
     }
-    return 0;
+    return true;
 }
 
-qsizetype wholeLength(const Part& part)
+qsizetype wholeLength(const DecodedPart& part)
 {
-    return part.ending == Part::Ending::Marker ? part.length : -1;
+    return part.ending == DecodedPart::Ending::Marker ? part.length : -1;
 }
 
 } // namespace
 
+qsizetype LastCutBefore(const char* text, qsizetype from, qsizetype to)
+{
+    constexpr qsizetype Reach = 64 * 1024;
+    for (qsizetype at = to - 1; at >= std::max(from + 5, to - Reach); --at) {
+        if (isCutAt(text, at))
+            return at;
+    }
+    return from;
+}
+
 qsizetype DecodePayloadText(const char* text, qsizetype size, char* out, BlockWidth width)
 {
-    return wholeLength(decodePart(text, size, out, width));
+    return wholeLength(DecodePayloadPart(text, size, out, width));
 }
 
 qsizetype DecodePayloadTextInTwo(char* text, qsizetype size, char* out, qsizetype twoFrom)
 {
-    const qsizetype cut = size >= twoFrom ? cutNearMiddle(text, size) : 0;
+    const qsizetype cut = size >= twoFrom ? LastCutBefore(text, 0, size / 2 + 1) : 0;
     if (cut == 0)
         return DecodePayloadText(text, size, out);
     // The part after the cut decodes in place on a thread of its own, then moves up to join the first.
     char* const after = text + cut;
-    Part second{};
+    DecodedPart second{};
     std::thread other;
     try {
-        other = std::thread([&] { second = decodePart(after, size - cut, after, BlockWidth::Widest); });
+        other = std::thread([&] { second = DecodePayloadPart(after, size - cut, after, BlockWidth::Widest); });
     } catch (const std::system_error&) {
         return DecodePayloadText(text, size, out);
     }
-    const Part first = decodePart(text, cut, out, BlockWidth::Widest);
+    const DecodedPart first = DecodePayloadPart(text, cut, out, BlockWidth::Widest);
     other.join();
-    if (first.ending != Part::Ending::End || second.ending != Part::Ending::Marker)
+    if (first.ending != DecodedPart::Ending::End || second.ending != DecodedPart::Ending::Marker)
         return wholeLength(first);
     std::memmove(out + first.length, after, std::size_t(second.length));
     return first.length + second.length;

@@ -25,4 +25,24 @@ qsizetype DecodePayloadText(const char* in, qsizetype size, char* out, BlockWidt
 // the half after the cut is decoded where it lies (so `in` must be writable) and then moved up. No more memory.
 qsizetype DecodePayloadTextInTwo(char* in, qsizetype size, char* out, qsizetype twoFrom = 4 * 1024 * 1024);
 
+// How decoding a part of the text ended, and the length it wrote.
+struct DecodedPart
+{
+    enum class Ending {
+        Marker, // at the closing "^|^"
+        Broken, // at a form that breaks the text
+        End,    // at the part's end
+    };
+    Ending ending;
+    qsizetype length;
+};
+
+// Decodes as DecodePayloadText does, up to the closing "^|^" or the part's end: a text cut where LastCutBefore
+// allows decodes part by part as it does whole.
+DecodedPart DecodePayloadPart(const char* in, qsizetype size, char* out, BlockWidth width = BlockWidth::Widest);
+
+// The last place in [from + 5, to) before which decoding may be cut, looked for in the 64 KiB before `to`; `from`
+// where there is none.
+qsizetype LastCutBefore(const char* text, qsizetype from, qsizetype to);
+
 } // namespace payload

@@ -1,12 +1,8 @@
 #include "SameLengthReplace.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,51 +36,18 @@ const char* findNext(const char* from, const char* end, std::string_view needle)
     return rest == std::string_view::npos ? end : from + rest;
 }
 
-void replaceIn(char* begin, char* end, std::string_view from, std::string_view to)
-{
-    for (char* at = const_cast<char*>(findNext(begin, end, from)); at != end;
-         at = const_cast<char*>(findNext(at + from.size(), end, from)))
-        std::memcpy(at, to.data(), to.size());
-}
-
-// A place near the middle that no occurrence of `needle` runs across, so that each half is replaced as the whole
-// would be: an occurrence found across it moves the cut to its end. nullptr where the cut runs to the end.
-char* cutBetweenOccurrences(char* begin, char* end, std::string_view needle)
-{
-    const auto reach = qsizetype(needle.size()) - 1;
-    char* cut = begin + (end - begin) / 2;
-    while (cut < end) {
-        const char* windowEnd = std::min(end, cut + reach);
-        const char* across = findNext(std::max(begin, cut - reach), windowEnd, needle);
-        if (across == windowEnd)
-            return cut;
-        cut = const_cast<char*>(across) + needle.size();
-    }
-    return nullptr;
-}
-
 } // namespace
 
-QByteArray ReplaceSameLength(QByteArray text, std::string_view from, std::string_view to, qsizetype twoFrom)
+void ReplaceSameLength(char* text, qsizetype done, qsizetype size, std::string_view needle,
+                       std::string_view replacement)
 {
-    Q_ASSERT(from.size() >= 2 && from.size() == to.size());
-    char* const begin = text.data();
-    char* const end = begin + text.size();
-    char* const cut = text.size() >= twoFrom ? cutBetweenOccurrences(begin, end, from) : nullptr;
-    if (!cut) {
-        replaceIn(begin, end, from, to);
-        return text;
-    }
-    std::thread other;
-    try {
-        other = std::thread([&] { replaceIn(cut, end, from, to); });
-    } catch (const std::system_error&) {
-        replaceIn(begin, end, from, to);
-        return text;
-    }
-    replaceIn(begin, cut, from, to);
-    other.join();
-    return text;
+    Q_ASSERT(needle.size() >= 2 && needle.size() == replacement.size());
+    char* const end = text + size;
+    // An occurrence that the last call saw only the start of begins at most a needle less one byte before `done`.
+    char* at = text + std::max<qsizetype>(0, done - qsizetype(needle.size()) + 1);
+    for (at = const_cast<char*>(findNext(at, end, needle)); at != end;
+         at = const_cast<char*>(findNext(at + needle.size(), end, needle)))
+        std::memcpy(at, replacement.data(), replacement.size());
 }
 
 } // namespace payload

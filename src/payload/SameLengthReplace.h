@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QByteArray>
+#include <QtGlobal>
 
 #include <string_view>
 
 namespace payload {
 
-// Every occurrence of `from` (two bytes or more), left to right, never overlapping, overwritten with `to` where it
-// stands, which is as long; inserted text is never searched again. A text of `twoFrom` bytes or more is done in two
-// halves on two threads, cut where no occurrence runs across: the result is the same.
-QByteArray ReplaceSameLength(QByteArray text, std::string_view from, std::string_view to,
-                             qsizetype twoFrom = 4 * 1024 * 1024);
+// Every occurrence of `needle` (two bytes or more) in `text[0, size)`, left to right, never overlapping, overwritten
+// with `replacement`, which is as long, where it stands; inserted text is never searched again. For a text that
+// grows: the occurrences that lie wholly in `text[0, done)` were replaced by an earlier call and are left. That holds
+// where no end of `replacement` begins `needle`, as for the ids it is used for: what was replaced is never taken for
+// the start of an occurrence.
+void ReplaceSameLength(char* text, qsizetype done, qsizetype size, std::string_view needle,
+                       std::string_view replacement);
 
 } // namespace payload

@@ -4,9 +4,9 @@
 
 namespace search {
 
-QByteArray RewritePublisherId(QByteArray payload)
+void RewritePublisherId(char* text, qsizetype done, qsizetype size)
 {
-    return payload::ReplaceSameLength(std::move(payload), QueryPublisherId, DisplayPublisherId);
+    payload::ReplaceSameLength(text, done, size, QueryPublisherId, DisplayPublisherId);
 }
 
 } // namespace search

@@ -30,8 +30,8 @@ struct QueryReport
     qsizetype answerSize = 0;
 };
 
-// Sends one shop query to the API test tool and returns its result text, or empty on any failure; `report`,
-// where given, learns why.
+// Sends one shop query to the API test tool and returns its result text, with the display publisher id for the
+// query's, or empty on any failure; `report`, where given, learns why.
 QByteArray QueryShops(http::HttpClient& client, const ToolAddress& tool, const QByteArray& queryText,
                       QueryReport* report = nullptr, const std::stop_token& stop = {},
                       QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) noexcept;

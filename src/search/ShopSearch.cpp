@@ -3,7 +3,6 @@
 #include "http/HttpClient.h"
 #include "http/HttpResponse.h"
 #include "search/CreditLevels.h"
-#include "search/PublisherIds.h"
 #include "search/QueryShops.h"
 #include "search/ToolAddress.h"
 
@@ -102,8 +101,7 @@ SearchOutcome ShopSearch::run(ShopQuery query, const std::stop_token& stop,
     QElapsedTimer clock;
     clock.start();
     QueryReport report;
-    outcome.text = RewritePublisherId(
-        QueryShops(m_tool->client, *m_tool->address, ComposeQueryText(query), &report, stop, deadline));
+    outcome.text = QueryShops(m_tool->client, *m_tool->address, ComposeQueryText(query), &report, stop, deadline);
     outcome.took = std::chrono::milliseconds(clock.elapsed());
     outcome.statusLine = report.statusLine;
     outcome.answerSize = report.answerSize;

@@ -1,8 +1,10 @@
 // ExtractPayload on arbitrary answers: the text it gives is what a plain decoder written here, a byte at a time,
 // gives; it is well-formed UTF-8, never longer than the answer; decoding in place gives what decoding into a
-// separate buffer gives, and so does decoding the text moved along by a few plain bytes; the publisher-id rewrite
-// gives what QByteArray's replace-all gives.
+// separate buffer gives, and so does decoding the text moved along by a few plain bytes, or part by part wherever
+// the cutting rule allows, or as the answer arrives in pieces; the publisher-id rewrite gives what QByteArray's
+// replace-all gives, whole or as the text grows.
 #include "payload/ExtractPayload.h"
+#include "payload/PayloadStream.h"
 #include "payload/PayloadText.h"
 #include "payload/SameLengthReplace.h"
 
@@ -11,6 +13,7 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +122,49 @@ void decodesAlike(const QByteArray& answer, payload::BlockWidth width)
     }
 }
 
+// Part after part in place, each cut at the last place the rule allows before `partSize` bytes: as whole.
+void decodesPartByPart(const QByteArray& text, qsizetype partSize)
+{
+    QByteArray whole = text;
+    const qsizetype wholeLength = payload::DecodePayloadText(whole.constData(), whole.size(), whole.data());
+    QByteArray parts = text;
+    qsizetype in = 0;
+    qsizetype out = 0;
+    payload::DecodedPart part{payload::DecodedPart::Ending::End, 0};
+    while (part.ending == payload::DecodedPart::Ending::End && in < text.size()) {
+        qsizetype cut = payload::LastCutBefore(parts.constData(), in, std::min(text.size(), in + partSize));
+        if (cut == in)
+            cut = text.size();
+        part = payload::DecodePayloadPart(parts.constData() + in, cut - in, parts.data() + out);
+        in = cut;
+        out += part.length;
+    }
+    const qsizetype length = part.ending == payload::DecodedPart::Ending::Marker ? out : -1;
+    if (length != wholeLength || (length >= 0 && parts.first(length) != whole.first(length)))
+        std::abort();
+}
+
+// The answer arriving in pieces of the sizes its own bytes choose, decoded on the stream's thread as they come.
+void decodesAsItArrives(const QByteArray& answer, const QByteArray& payload)
+{
+    qsizetype given = 0;
+    bool inOrder = true;
+    payload::PayloadStream stream(
+        [&](char*, qsizetype from, qsizetype to) {
+            inOrder = inOrder && from == given;
+            given = to;
+        },
+        0, 16);
+    QByteArray arriving = answer;
+    for (qsizetype size = 0; size < arriving.size();) {
+        size = std::min(arriving.size(), size + 1 + uchar(answer.at(size)) % 64);
+        stream.arrived(arriving.data(), size);
+    }
+    const QByteArray streamed = stream.finish(std::move(arriving));
+    if (streamed != payload || !inOrder || (!streamed.isEmpty() && given != streamed.size()))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -147,10 +193,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (twoLength != oneLength || (oneLength >= 0 && inTwo.first(twoLength) != inOne.first(oneLength)))
         std::abort();
 
+    for (const qsizetype partSize : {6, 17, 64})
+        decodesPartByPart(answer, partSize);
+    decodesAsItArrives(answer, payload);
+
     QByteArray expected = answer;
     expected.replace("31415926", "27182818");
-    if (payload::ReplaceSameLength(answer, "31415926", "27182818") != expected ||
-        payload::ReplaceSameLength(answer, "31415926", "27182818", 0) != expected)
+    QByteArray rewritten = answer;
+    const qsizetype cut = answer.isEmpty() ? 0 : uchar(answer.front()) % answer.size();
+    payload::ReplaceSameLength(rewritten.data(), 0, cut, "31415926", "27182818");
+    payload::ReplaceSameLength(rewritten.data(), cut, rewritten.size(), "31415926", "27182818");
+    if (rewritten != expected)
         std::abort();
     return 0;
 }

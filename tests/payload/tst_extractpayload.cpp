@@ -1,8 +1,11 @@
 #include "payload/ExtractPayload.h"
+#include "payload/PayloadStream.h"
 #include "payload/PayloadText.h"
 #include "payload/SameLengthReplace.h"
 
 #include <QTest>
+
+#include <algorithm>
 
 using namespace payload;
 
@@ -20,6 +23,10 @@ private slots:
     void decodesInTwoAsInOne();
     void decodesLargeTextsAsSmallOnes_data();
     void decodesLargeTextsAsSmallOnes();
+    void decodesPartByPartAsWhole_data();
+    void decodesPartByPartAsWhole();
+    void decodesAsTheAnswerArrives_data();
+    void decodesAsTheAnswerArrives();
 };
 
 void TestExtractPayload::extracts_data()
@@ -106,9 +113,13 @@ void TestExtractPayload::replacesSameLength()
 {
     QFETCH(QByteArray, payload);
     QFETCH(QByteArray, shown);
-    QCOMPARE(ReplaceSameLength(payload, "31415926", "27182818"), shown);
-    // In two halves, cut wherever no id runs across: as in one.
-    QCOMPARE(ReplaceSameLength(payload, "31415926", "27182818", 0), shown);
+    // Whole, and as a text that grows, cut anywhere, ids across the cut among them.
+    for (qsizetype cut = 0; cut <= payload.size(); ++cut) {
+        QByteArray text = payload;
+        ReplaceSameLength(text.data(), 0, cut, "31415926", "27182818");
+        ReplaceSameLength(text.data(), cut, text.size(), "31415926", "27182818");
+        QCOMPARE(text, shown);
+    }
 }
 
 void TestExtractPayload::decodesInPlaceAsIntoAnotherBuffer_data()
@@ -214,6 +225,87 @@ void TestExtractPayload::decodesLargeTextsAsSmallOnes()
     const qsizetype oneLength = DecodePayloadText(one.constData(), one.size(), one.data());
     QVERIFY(oneLength > 0);
     QCOMPARE(ExtractPayload(answer), one.first(oneLength));
+}
+
+// Texts where a cut could fall inside a form: an entity, a marker, a character, a surrogate pair.
+void TestExtractPayload::decodesPartByPartAsWhole_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray fields = QByteArray("{&quot;\xE6\xB1\x9F&quot;:&lt;x&gt;},").repeated(8);
+    const QByteArray chinese = QByteArray("\xE6\xB1\x9F\xE5\x8D\x97").repeated(20);
+    const QByteArray pairs = QByteArray("\xED\xA0\x80\xED\xB0\x80\xED\xA0\x80x").repeated(8);
+    QTest::newRow("fields") << fields + "^|^";
+    QTest::newRow("Chinese") << chinese + "^|^" + chinese;
+    QTest::newRow("surrogates, paired and lone") << pairs + "\xED\xA0\x80^|^";
+    QTest::newRow("carets and ampersands") << QByteArray("a^^|&&quot;&lt^|").repeated(6) + "^|^";
+    QTest::newRow("no closing marker") << fields + chinese;
+    QTest::newRow("broken late") << fields + chinese + "\xE6\xB1x^|^";
+}
+
+// Cut wherever the cutting rule allows, part after part in place: as decoded whole.
+void TestExtractPayload::decodesPartByPartAsWhole()
+{
+    QFETCH(QByteArray, text);
+    QByteArray whole = text;
+    const qsizetype wholeLength = DecodePayloadText(whole.constData(), whole.size(), whole.data());
+    for (const qsizetype partSize : {6, 7, 9, 16, 33}) {
+        QByteArray parts = text;
+        qsizetype in = 0;
+        qsizetype out = 0;
+        DecodedPart part{DecodedPart::Ending::End, 0};
+        while (part.ending == DecodedPart::Ending::End && in < text.size()) {
+            const qsizetype end = std::min(text.size(), in + partSize);
+            qsizetype cut = LastCutBefore(parts.constData(), in, end);
+            if (cut == in)
+                cut = text.size(); // no place to cut: the rest in one
+            part = DecodePayloadPart(parts.constData() + in, cut - in, parts.data() + out);
+            in = cut;
+            out += part.length;
+        }
+        const qsizetype length = part.ending == DecodedPart::Ending::Marker ? out : -1;
+        QCOMPARE(length, wholeLength);
+        QCOMPARE(parts.first(std::max<qsizetype>(length, 0)), whole.first(std::max<qsizetype>(wholeLength, 0)));
+    }
+}
+
+void TestExtractPayload::decodesAsTheAnswerArrives_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray fields = QByteArray("{&quot;\xE6\xB1\x9F&quot;:&quot;mm_31415926_0&quot;},").repeated(40);
+    QTest::newRow("a result text") << "<textarea>^|^" + fields + "^|^</textarea>";
+    QTest::newRow("the opening marker late") << QByteArray(300, 'x') + "^|^" + fields + "^|^";
+    QTest::newRow("no opening marker") << fields;
+    QTest::newRow("no closing marker") << "^|^" + fields;
+    QTest::newRow("broken") << "^|^" + fields + "\xE6x" + fields + "^|^";
+}
+
+// However the answer comes, the text and the ids rewritten are those of the whole answer, and the work is given
+// every byte of a whole text once, in order.
+void TestExtractPayload::decodesAsTheAnswerArrives()
+{
+    QFETCH(QByteArray, answer);
+    QByteArray wanted = ExtractPayload(answer);
+    ReplaceSameLength(wanted.data(), 0, wanted.size(), "31415926", "27182818");
+    for (const qsizetype step : {1, 5, 64, 700}) {
+        qsizetype given = 0;
+        bool inOrder = true;
+        // On the stream's thread, where no test macro may run.
+        const auto work = [&](char* text, qsizetype from, qsizetype to) {
+            inOrder = inOrder && from == given;
+            given = to;
+            ReplaceSameLength(text, from, to, "31415926", "27182818");
+        };
+        PayloadStream stream(work, 0, 48);
+        QByteArray arriving = answer;
+        for (qsizetype size = step; size < arriving.size(); size += step)
+            stream.arrived(arriving.data(), size);
+        stream.arrived(arriving.data(), arriving.size());
+        const QByteArray text = stream.finish(std::move(arriving));
+        QCOMPARE(text, wanted);
+        QVERIFY(inOrder);
+        if (!text.isEmpty()) // a text that fails late was partly given
+            QCOMPARE(given, text.size());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExtractPayload)

@@ -24,6 +24,17 @@ QByteArray ok(const QByteArray& body, const QByteArray& extraHeaders = {})
            body;
 }
 
+QByteArray chunked(const QByteArray& body)
+{
+    QByteArray reply = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    constexpr qsizetype Chunk = 64 * 1024;
+    for (qsizetype at = 0; at < body.size(); at += Chunk) {
+        const QByteArray piece = body.mid(at, Chunk);
+        reply += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return reply + "0\r\n\r\n";
+}
+
 } // namespace
 
 // The search put together over a server of the test's own: the request it sends, and the client it keeps.
@@ -33,6 +44,8 @@ class TestShopSearch : public QObject
 private slots:
     void sendsTheRequestAsItStands();
     void newSettingsKeepTheConnectionUnlessTheHostMoves();
+    void rewritesIdsHoweverTheTextComes_data();
+    void rewritesIdsHoweverTheTextComes();
 };
 
 void TestShopSearch::sendsTheRequestAsItStands()
@@ -82,6 +95,34 @@ void TestShopSearch::newSettingsKeepTheConnectionUnlessTheHostMoves()
     QVERIFY(requests.at(1).head.contains("app_key=two&"));
     QCOMPARE(CookieLine(requests.at(1).head), QByteArray("Cookie: session=1"));
     QCOMPARE(CookieLine(requests.at(2).head), QByteArray());
+}
+
+void TestShopSearch::rewritesIdsHoweverTheTextComes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("inChunks");
+    // Large texts are decoded as they arrive, in parts.
+    const QByteArray large =
+        QByteArray("{&quot;u&quot;:&quot;x?pid=mm_31415926_0&quot;,&quot;t&quot;:&quot;\xE6\xB1\x9F&quot;},")
+            .repeated(40000);
+    QTest::newRow("small, plain") << QByteArray("pid=mm_31415926_0") << false;
+    QTest::newRow("large, plain") << large << false;
+    QTest::newRow("large, in chunks") << large << true;
+}
+
+// The text comes with the display id for every query id, however large it is and however it comes.
+void TestShopSearch::rewritesIdsHoweverTheTextComes()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, inChunks);
+    const QByteArray body = "<p>^|^" + text + "^|^</p>";
+    ScriptedServer server({{inChunks ? chunked(body) : ok(body)}});
+    http::HttpClient client;
+    const QByteArray shown = QueryShops(client, {{"127.0.0.1", server.port()}, AppKey}, "q=1");
+    QByteArray wanted = text;
+    wanted.replace("&quot;", "\"").replace("31415926", "27182818");
+    QCOMPARE(shown.size(), wanted.size());
+    QVERIFY(shown == wanted);
 }
 
 QTEST_GUILESS_MAIN(TestShopSearch)
