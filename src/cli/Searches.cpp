@@ -21,11 +21,14 @@
 namespace cli {
 namespace {
 
-// One line of output, whole; false where it could not be written.
-bool printLine(QByteArrayList pieces, std::FILE* out)
+// One line of output, whole; false where it could not be written. `controlFree`: the pieces are known to hold no
+// control character, and need not be looked through again.
+bool printLine(QByteArrayList pieces, std::FILE* out, bool controlFree = false)
 {
-    for (QByteArray& piece : pieces)
-        KeepOnOneLine(piece);
+    if (!controlFree) {
+        for (QByteArray& piece : pieces)
+            KeepOnOneLine(piece);
+    }
     return WriteWholeLine(out, pieces);
 }
 
@@ -73,6 +76,7 @@ struct Searched
     search::KeyTrouble keyTrouble = search::KeyTrouble::None;
     std::optional<search::ShopPages> pages{}; // what the pieces are read from, where there were several pages
     int pagesRead = 1;
+    bool controlFree = false; // the text, as the search gave it, holds no control character
 };
 
 // One page of the search: each told with -v (with its number where there are to be several), and its failure.
@@ -127,8 +131,10 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
 {
     const search::SearchOutcome first = searchPage(shops, options, query, say);
     Searched searched{{first.text}, first.failure.has_value(), first.keyTrouble};
-    if (first.failure || options.pages == 1)
+    if (first.failure || options.pages == 1) {
+        searched.controlFree = first.controlFree;
         return searched;
+    }
     search::ShopPages& pages = searched.pages.emplace(first.text);
     while (!pages.end() && pages.nextPage() <= options.pages) {
         query.page = pages.nextPage();
@@ -172,6 +178,7 @@ void keepSearch(Searched& searched, const history::SearchInputs& inputs, const O
                 for (const int position : history::CompareShops(before->shops, read->shops).added)
                     added.append(read->shops.at(position));
                 searched.text = {history::AnswerText(added, read->total)};
+                searched.controlFree = false;
             }
         }
     }
@@ -200,7 +207,7 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
                        options, *kept);
             TellHistoryTrouble(*kept, err);
         }
-        if (!printLine(searched.text, out)) {
+        if (!printLine(searched.text, out, searched.controlFree)) {
             tellWriteFailure(err);
             return OutputError;
         }

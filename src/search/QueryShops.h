@@ -28,6 +28,7 @@ struct QueryReport
     int status = 0;
     QByteArray statusLine;
     qsizetype answerSize = 0;
+    bool controlFree = false; // the result text is known to hold no control character (C0, DEL, C1)
 };
 
 // Sends one shop query to the API test tool and returns its result text, with the display publisher id for the

@@ -105,6 +105,7 @@ SearchOutcome ShopSearch::run(ShopQuery query, const std::stop_token& stop,
     outcome.took = std::chrono::milliseconds(clock.elapsed());
     outcome.statusLine = report.statusLine;
     outcome.answerSize = report.answerSize;
+    outcome.controlFree = report.controlFree;
     if (const auto cause = CauseOf(report.error))
         outcome.failure = m_tool->failure(*cause, report, timeLimit);
     else if (report.noPayload)

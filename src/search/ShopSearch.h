@@ -28,6 +28,7 @@ struct SearchOutcome
     QByteArray statusLine;
     qsizetype answerSize = 0;
     std::chrono::milliseconds took{};
+    bool controlFree = false; // the text is known to hold no control character (C0, DEL, C1)
     // A first page's shops, where they have been read (ReadFirstPage), to be handed on once.
     std::shared_ptr<ShopPages> pages{};
 };

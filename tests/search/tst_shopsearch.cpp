@@ -44,8 +44,8 @@ class TestShopSearch : public QObject
 private slots:
     void sendsTheRequestAsItStands();
     void newSettingsKeepTheConnectionUnlessTheHostMoves();
-    void rewritesIdsHoweverTheTextComes_data();
-    void rewritesIdsHoweverTheTextComes();
+    void rewritesIdsAndLooksForControls_data();
+    void rewritesIdsAndLooksForControls();
 };
 
 void TestShopSearch::sendsTheRequestAsItStands()
@@ -97,32 +97,44 @@ void TestShopSearch::newSettingsKeepTheConnectionUnlessTheHostMoves()
     QCOMPARE(CookieLine(requests.at(2).head), QByteArray());
 }
 
-void TestShopSearch::rewritesIdsHoweverTheTextComes_data()
+void TestShopSearch::rewritesIdsAndLooksForControls_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("inChunks");
+    QTest::addColumn<bool>("controlFree");
     // Large texts are decoded as they arrive, in parts.
     const QByteArray large =
         QByteArray("{&quot;u&quot;:&quot;x?pid=mm_31415926_0&quot;,&quot;t&quot;:&quot;\xE6\xB1\x9F&quot;},")
             .repeated(40000);
-    QTest::newRow("small, plain") << QByteArray("pid=mm_31415926_0") << false;
-    QTest::newRow("large, plain") << large << false;
-    QTest::newRow("large, in chunks") << large << true;
+    QTest::newRow("small, plain") << QByteArray("pid=mm_31415926_0") << false << true;
+    QTest::newRow("small, an escape") << QByteArray("a\x1b]2;x\x07") << false << false;
+    QTest::newRow("small, a C1 control") << QByteArray("a\xC2\x85") << false << false;
+    QTest::newRow("small, a no-break space") << QByteArray("a\xC2\xA0"
+                                                           "b")
+                                             << false << true;
+    QTest::newRow("large, plain") << large << false << true;
+    QTest::newRow("large, in chunks") << large << true << true;
+    QTest::newRow("large, DEL near the end") << large + "\x7f" + large.first(100) << false << false;
+    QTest::newRow("large, in chunks, a C1 control at the end") << large + "\xC2\x9B" << true << false;
 }
 
-// The text comes with the display id for every query id, however large it is and however it comes.
-void TestShopSearch::rewritesIdsHoweverTheTextComes()
+// The text comes with the display id for every query id, and tells whether it holds control characters, however
+// large it is and however it comes.
+void TestShopSearch::rewritesIdsAndLooksForControls()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, inChunks);
+    QFETCH(bool, controlFree);
     const QByteArray body = "<p>^|^" + text + "^|^</p>";
     ScriptedServer server({{inChunks ? chunked(body) : ok(body)}});
     http::HttpClient client;
-    const QByteArray shown = QueryShops(client, {{"127.0.0.1", server.port()}, AppKey}, "q=1");
+    QueryReport report;
+    const QByteArray shown = QueryShops(client, {{"127.0.0.1", server.port()}, AppKey}, "q=1", &report);
     QByteArray wanted = text;
     wanted.replace("&quot;", "\"").replace("31415926", "27182818");
     QCOMPARE(shown.size(), wanted.size());
     QVERIFY(shown == wanted);
+    QCOMPARE(report.controlFree, controlFree);
 }
 
 QTEST_GUILESS_MAIN(TestShopSearch)
