@@ -1,5 +1,7 @@
 #include "PayloadBlocks.h"
 
+#include "payload/Avx2.h"
+
 #if defined(__SSE2__)
 #include "payload/BlockEngine.h"
 
@@ -31,22 +33,11 @@ struct Sse2
     static Half positions() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
 };
 
-// As the AVX2 file is built: x86-64 with GCC or Clang.
-bool hasAvx2()
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
 void DecodeWholeBlocks(const unsigned char*& in, const unsigned char* end, char*& out, BlockWidth width)
 {
-    if (width == BlockWidth::Widest && hasAvx2())
+    if (width == BlockWidth::Widest && HasAvx2())
         DecodeWholeBlocksAvx2(in, end, out);
     else
         decodeBlocks<Sse2>(in, end, out);

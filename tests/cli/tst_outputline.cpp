@@ -30,9 +30,13 @@ void TestOutputLine::keepsATextOnOneLine_data()
                                                         "31m\xc2\x85")
                                           << QByteArray(R"(a\u009b31m\u0085)");
     QTest::newRow("U+00A0 and a lone C2 stay") << QByteArray("\xc2\xa0x\xc2") << QByteArray("\xc2\xa0x\xc2");
-    // Past the sixteen-byte blocks, and in the last bytes that do not fill one.
+    // Past the blocks of sixteen, and in the last bytes that do not fill one.
     QTest::newRow("far in") << QByteArray(40, 'x') + '\n' + QByteArray(33, 'y') + "\x1b"
                             << QByteArray(40, 'x') + ' ' + QByteArray(33, 'y') + R"(\u001b)";
+    // A C1 control across two blocks of thirty-two, and one past two such blocks.
+    QTest::newRow("across the wide blocks")
+        << QByteArray(31, 'x') + "\xc2\x9b" + QByteArray(40, 'y') + '\x7f' + QByteArray(70, 'z')
+        << QByteArray(31, 'x') + R"(\u009b)" + QByteArray(40, 'y') + R"(\u007f)" + QByteArray(70, 'z');
 }
 
 void TestOutputLine::keepsATextOnOneLine()
