@@ -75,7 +75,7 @@ bool PayloadStream::step(qsizetype size)
             m_searchedTo = std::max<qsizetype>(0, size - qsizetype(PayloadMarker.size()) + 1);
             return false;
         }
-        m_in = qsizetype(opening + PayloadMarker.size());
+        m_in = qsizetype(opening) + qsizetype(PayloadMarker.size());
         m_state = State::Decoding;
         return true;
     }
