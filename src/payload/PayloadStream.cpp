@@ -33,6 +33,7 @@ void PayloadStream::arrived(char* answer, qsizetype size)
         if (size < m_streamFrom)
             return;
         m_answer = answer;
+        m_told = size;
         m_arrived.store(size, std::memory_order_relaxed);
         try {
             m_thread = std::thread([this] { run(); });
@@ -42,7 +43,11 @@ void PayloadStream::arrived(char* answer, qsizetype size)
         return;
     }
     m_arrived.store(size, std::memory_order_release);
-    m_arrived.notify_one();
+    // A body in small chunks would wake the thread for each; a part's worth is what it waits for.
+    if (size - m_told >= m_partSize) {
+        m_told = size;
+        m_arrived.notify_one();
+    }
 }
 
 void PayloadStream::settle()

@@ -48,6 +48,7 @@ private:
     qsizetype m_partSize;
     char* m_answer = nullptr;
     std::atomic<qsizetype> m_arrived{0};
+    qsizetype m_told = 0; // the size the thread was last woken for
     std::thread m_thread;
     // The thread's while it runs, the caller's once it has settled.
     State m_state = State::Seeking;
