@@ -107,9 +107,9 @@ ResponseReader::Status ResponseReader::readInto(QByteArray& into, qsizetype atMo
 }
 
 // Only a body that has all the room it may grow to is shown: its bytes never move again.
-void ResponseReader::tellWatcher(QByteArray& body, qsizetype growsTo)
+void ResponseReader::tellWatcher(QByteArray& body, qsizetype finalSize)
 {
-    if (m_watcher && !body.isEmpty() && body.capacity() >= growsTo)
+    if (m_watcher && !body.isEmpty() && body.capacity() >= finalSize)
         m_watcher->arrived(body.data(), body.size());
 }
 

@@ -48,7 +48,7 @@ private:
     Status readInto(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout);
     qsizetype buffered() const { return m_buffer.size() - m_pos; }
     void moveBufferedTo(QByteArray& body, qsizetype count);
-    void tellWatcher(QByteArray& body, qsizetype growsTo);
+    void tellWatcher(QByteArray& body, qsizetype finalSize);
 
     ByteSource& m_source;
     std::chrono::milliseconds m_readTimeout;
