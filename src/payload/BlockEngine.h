@@ -81,24 +81,17 @@ struct Step
     bool stopped = false; // at a byte left to the general decoder, `read` bytes in
 };
 
-// Copies `length` bytes, less than a block, as the one or two halves of a block that cover them.
-template <typename V> void copySegment(char* out, const Byte* in, std::size_t length)
-{
-    V::store(out, V::load(in));
-    if (length > V::Block / 2)
-        V::store(out + V::Block / 2, V::load(in + V::Block / 2));
-}
-
 // Decodes a block whose only marks are '&' and whose characters pass unchanged, a segment per '&', and returns
-// how far it read (past the block when its last entity runs on). Each segment is stored as a whole block, so
-// `out` must trail the input by a block or lie aside; the input must reach a block less one byte past the block.
+// how far it read (past the block when its last entity runs on). Each segment is stored as a whole block, however
+// short: a branch on its length is mispredicted too often in the tool's JSON. So `out` must trail the input by a
+// block or lie aside; the input must reach a block less one byte past the block.
 template <typename V> Step decodeEntityBlock(const Byte* in, typename V::Mask ampersands, char* out)
 {
     char* const start = out;
     std::size_t from = 0;
     for (; ampersands != 0; ampersands &= ampersands - 1) {
         const auto at = std::size_t(std::countr_zero(ampersands));
-        copySegment<V>(out, in + from, at - from);
+        storeAt(out, loadAt<V>(in + from));
         out += at - from;
         const Entity entity = EntityOf(eightBytesAt(in + at));
         *out++ = entity.character;
