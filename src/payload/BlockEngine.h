@@ -84,8 +84,10 @@ struct Step
 // Decodes a block whose only marks are '&' and whose characters pass unchanged, a segment per '&', and returns
 // how far it read (past the block when its last entity runs on). Each segment is stored as a whole block, however
 // short: a branch on its length is mispredicted too often in the tool's JSON. So `out` must trail the input by a
-// block or lie aside; the input must reach a block less one byte past the block.
-template <typename V> Step decodeEntityBlock(const Byte* in, typename V::Mask ampersands, char* out)
+// block or lie aside; the input must reach a block less one byte past the block. Inlined: as a call for each block,
+// it left the compiler to save and restore the loop's registers around it.
+template <typename V>
+[[gnu::always_inline]] inline Step decodeEntityBlock(const Byte* in, typename V::Mask ampersands, char* out)
 {
     char* const start = out;
     std::size_t from = 0;
