@@ -31,6 +31,15 @@ bool standsAt(const char* at, std::string_view needle)
     return std::memcmp(at + 1, needle.data() + 1, needle.size() - 2) == 0;
 }
 
+// Puts the replacement at `at`; one of eight bytes as one number, for the same reason.
+void putAt(char* at, std::string_view replacement)
+{
+    if (replacement.size() == sizeof(std::uint64_t))
+        std::memcpy(at, replacement.data(), sizeof(std::uint64_t));
+    else
+        std::memcpy(at, replacement.data(), replacement.size());
+}
+
 #if QUENDRIX_AVX2_BUILT
 // Replaces every occurrence that starts in the blocks of thirty-two it goes through, tested on the needle's first and
 // last byte together, and returns where the search goes on.
@@ -50,7 +59,7 @@ QUENDRIX_AVX2 char* replaceInBlocksAvx2(char* from, const char* end, std::string
         for (; candidates != 0; candidates &= candidates - 1) {
             char* at = from + std::countr_zero(candidates);
             if (at >= next && standsAt(at, needle)) {
-                std::memcpy(at, replacement.data(), replacement.size());
+                putAt(at, replacement);
                 next = at + length;
             }
         }
@@ -99,7 +108,7 @@ void ReplaceSameLength(char* text, qsizetype done, qsizetype size, std::string_v
 #endif
     for (at = const_cast<char*>(findNext(at, end, needle)); at != end;
          at = const_cast<char*>(findNext(at + needle.size(), end, needle)))
-        std::memcpy(at, replacement.data(), replacement.size());
+        putAt(at, replacement);
 }
 
 } // namespace payload
