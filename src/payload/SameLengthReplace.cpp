@@ -41,21 +41,29 @@ void putAt(char* at, std::string_view replacement)
 }
 
 #if QUENDRIX_AVX2_BUILT
-// Replaces every occurrence that starts in the blocks of thirty-two it goes through, tested on the needle's first and
-// last byte together, and returns where the search goes on.
+// The places in the thirty-two from `from` where the needle's first and last byte stand.
+QUENDRIX_AVX2 std::uint64_t candidatesAvx2(const char* from, std::size_t length, __m256i first, __m256i last)
+{
+    const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + length - 1));
+    return unsigned(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(starts, first), _mm256_cmpeq_epi8(ends, last))));
+}
+
+// Replaces every occurrence that starts in the blocks of sixty-four it goes through, tested on the needle's first and
+// last byte together, and returns where the search goes on. A block is read whole before any of it is replaced: a
+// replacement written just before a read of the same bytes holds the read up until it is stored.
 QUENDRIX_AVX2 char* replaceInBlocksAvx2(char* from, const char* end, std::string_view needle,
                                         std::string_view replacement)
 {
     const std::size_t length = needle.size();
-    constexpr std::size_t Block = 32;
+    constexpr std::size_t Block = 64;
     const __m256i first = _mm256_set1_epi8(needle.front());
     const __m256i last = _mm256_set1_epi8(needle.back());
     char* next = from; // no occurrence starts before it: it would overlap one replaced
     for (; std::size_t(end - from) >= Block + length - 1; from += Block) {
-        const __m256i starts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-        const __m256i ends = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + length - 1));
-        auto candidates = unsigned(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(starts, first), _mm256_cmpeq_epi8(ends, last))));
+        auto candidates =
+            candidatesAvx2(from, length, first, last) | candidatesAvx2(from + Block / 2, length, first, last) << 32;
         for (; candidates != 0; candidates &= candidates - 1) {
             char* at = from + std::countr_zero(candidates);
             if (at >= next && standsAt(at, needle)) {

@@ -101,8 +101,8 @@ void TestExtractPayload::replacesSameLength_data()
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("overlapping candidates") << QByteArray("31415931415926") << QByteArray("31415927182818");
     QTest::newRow("across the middle") << QByteArray("xxxxx31415926xxxxx") << QByteArray("xxxxx27182818xxxxx");
-    // Ids at every offset of a block of sixteen or thirty-two, across block edges, and in the last bytes.
-    for (int offset = 0; offset < 40; ++offset) {
+    // Ids at every offset of a block of sixteen, thirty-two or sixty-four, across block edges, and in the last bytes.
+    for (int offset = 0; offset < 72; ++offset) {
         const QByteArray pad(offset, 'x');
         QTest::addRow("at offset %d", offset)
             << pad + "31415926" + pad + "31415926" << pad + "27182818" + pad + "27182818";
