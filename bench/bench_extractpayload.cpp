@@ -1,7 +1,11 @@
 // Throughput of ExtractPayload and of the publisher-id rewrite on 32 MiB answers of three kinds, each next to
 // memcpy (and, for the rewrite, memchr) over the same bytes in the same run. ExtractPayload is measured as the
-// program runs it: at this size on two threads where the text can be cut, against memcpy on one.
+// program runs it on a whole answer: at this size on two threads where the text can be cut, against memcpy on one.
+// "parts" is the work of a search while its answer arrives: a part of 256 KiB copied in (as the socket does), then
+// decoded, its ids rewritten and its control characters looked for, on one thread; only the three are timed.
+#include "payload/ControlCharacters.h"
 #include "payload/ExtractPayload.h"
+#include "payload/PayloadText.h"
 #include "payload/SameLengthReplace.h"
 
 #include <QByteArray>
@@ -61,16 +65,47 @@ double timed(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// The seconds that decoding `answer` part by part, with the work on each part, takes; `buffer` is as large.
+double partsSeconds(const QByteArray& answer, QByteArray& buffer)
+{
+    constexpr qsizetype PartSize = 256 * 1024;
+    char* const text = buffer.data();
+    const qsizetype opening = answer.indexOf("^|^") + 3;
+    std::memcpy(text, answer.constData(), std::size_t(opening));
+    double seconds = 0;
+    qsizetype in = opening;
+    qsizetype out = 0;
+    bool sawControl = false;
+    for (bool ended = false; !ended;) {
+        const qsizetype to = std::min(answer.size(), in + PartSize);
+        std::memcpy(text + in, answer.constData() + in, std::size_t(to - in));
+        seconds += timed([&] {
+            const qsizetype cut = to == answer.size() ? to : payload::LastCutBefore(text, in, to);
+            const payload::DecodedPart part = payload::DecodePayloadPart(text + in, cut - in, text + out);
+            payload::ReplaceSameLength(text, out, out + part.length, "31415926", "27182818");
+            sawControl = sawControl || payload::FirstControlCharacter(text, out, out + part.length, out + part.length) <
+                                           out + part.length;
+            out += part.length;
+            in = cut;
+            ended = part.ending != payload::DecodedPart::Ending::End;
+        });
+    }
+    if (sawControl)
+        std::printf("(a control character in the text)\n");
+    return seconds;
+}
+
 } // namespace
 
 int main()
 {
     std::printf("32 MiB answers, median of %d rounds, MiB/s\n", Rounds);
-    std::printf("%-8s %9s %9s %9s %9s %9s %9s\n", "kind", "memcpy", "extract", "ratio", "memchr", "rewrite", "ratio");
+    std::printf("%-8s %9s %9s %9s %9s %9s %9s %9s\n", "kind", "memcpy", "extract", "ratio", "memchr", "rewrite",
+                "ratio", "parts");
     for (const Kind& kind : Kinds) {
         const QByteArray answer = makeAnswer(kind.record);
         QByteArray target(answer.size(), Qt::Uninitialized);
-        std::vector<double> copy, extract, scan, rewrite;
+        std::vector<double> copy, extract, scan, rewrite, parts;
         QByteArray payload;
         for (int round = 0; round < Rounds; ++round) {
             copy.push_back(timed([&] { std::memcpy(target.data(), answer.constData(), std::size_t(answer.size())); }));
@@ -86,13 +121,15 @@ int main()
             rewritten.detach();
             rewrite.push_back(timed(
                 [&] { payload::ReplaceSameLength(rewritten.data(), 0, rewritten.size(), "31415926", "27182818"); }));
+            parts.push_back(partsSeconds(answer, target));
         }
         const double copyRate = medianMiBps(copy, answer.size());
         const double extractRate = medianMiBps(extract, answer.size());
         const double scanRate = medianMiBps(scan, payload.size());
         const double rewriteRate = medianMiBps(rewrite, payload.size());
-        std::printf("%-8s %9.0f %9.0f %9.2f %9.0f %9.0f %9.2f\n", kind.name, copyRate, extractRate,
-                    extractRate / copyRate, scanRate, rewriteRate, rewriteRate / scanRate);
+        std::printf("%-8s %9.0f %9.0f %9.2f %9.0f %9.0f %9.2f %9.0f\n", kind.name, copyRate, extractRate,
+                    extractRate / copyRate, scanRate, rewriteRate, rewriteRate / scanRate,
+                    medianMiBps(parts, answer.size()));
     }
     std::printf("wanted: extract at least 0.33 of memcpy; the rewrite near memchr\n");
     return 0;
