@@ -70,7 +70,7 @@ double partsSeconds(const QByteArray& answer, QByteArray& buffer)
 {
     constexpr qsizetype PartSize = 256 * 1024;
     char* const text = buffer.data();
-    const qsizetype opening = answer.indexOf("^|^") + 3;
+    const qsizetype opening = answer.indexOf(payload::PayloadMarker.data()) + qsizetype(payload::PayloadMarker.size());
     std::memcpy(text, answer.constData(), std::size_t(opening));
     double seconds = 0;
     qsizetype in = opening;
