@@ -19,9 +19,9 @@ namespace {
 constexpr int Shops = 4000;
 
 // 4,000 shops as the service lists them, the first `from` on; a tenth of them (by `churn`) renamed, and so new.
-QList<history::StoredShop> shops(int from, int churn = -1)
+QList<history::KeptShop> shops(int from, int churn = -1)
 {
-    QList<history::StoredShop> made;
+    QList<history::KeptShop> made;
     made.reserve(Shops);
     for (int i = from; i < from + Shops; ++i) {
         const QString id = i % 10 == churn ? QStringLiteral("%1n%2").arg(i).arg(from) : QString::number(i);
@@ -46,7 +46,7 @@ double median(std::vector<double> times)
 }
 
 // Fills a history with 200 searches and says how large it is and how many it kept.
-void fill(const QString& what, const std::function<QList<history::StoredShop>(int)>& shopsOf)
+void fill(const QString& what, const std::function<QList<history::KeptShop>(int)>& shopsOf)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
@@ -56,7 +56,7 @@ void fill(const QString& what, const std::function<QList<history::StoredShop>(in
         history::SearchHistory kept(path);
         clock.start();
         for (int search = 0; search < 200; ++search)
-            kept.store({Inputs, QDateTime::currentDateTime(), Shops, 100, shopsOf(search)});
+            kept.keep({Inputs, QDateTime::currentDateTime(), Shops, 100, shopsOf(search)});
         searches = kept.recent().size();
     }
     const double took = ms(clock);
@@ -72,7 +72,7 @@ int main()
     QTemporaryDir dir;
     history::SearchHistory kept(dir.filePath(QStringLiteral("history.sqlite")));
     const QByteArray answer = history::AnswerText(shops(0), Shops);
-    kept.store({Inputs, QDateTime::currentDateTime(), Shops, 100, shops(0)});
+    kept.keep({Inputs, QDateTime::currentDateTime(), Shops, 100, shops(0)});
 
     std::vector<double> keeping, storing, comparing, opening;
     for (int round = 0; round < 9; ++round) {
@@ -83,7 +83,7 @@ int main()
         const history::ShopChanges changes = history::CompareShops(before->shops, read->shops);
         QElapsedTimer store;
         store.start();
-        kept.store({Inputs, QDateTime::currentDateTime(), read->total, 100, read->shops});
+        kept.keep({Inputs, QDateTime::currentDateTime(), read->total, 100, read->shops});
         storing.push_back(ms(store));
         keeping.push_back(ms(clock));
 

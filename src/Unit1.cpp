@@ -326,8 +326,8 @@ void TForm1::wireHistory()
     completer->setFilterMode(Qt::MatchContains);
     m_ui->m_key->setCompleter(completer);
     connect(&m_memory, &window::SearchMemory::keywordsChanged, keywords, &QStringListModel::setStringList);
-    connect(m_results, &bridge::ResultsView::storedAsked, this, &TForm1::openStored);
-    connect(m_results, &bridge::ResultsView::forgetStoredAsked, this, &TForm1::forgetStored);
+    connect(m_results, &bridge::ResultsView::keptAsked, this, &TForm1::showKept);
+    connect(m_results, &bridge::ResultsView::forgetKeptAsked, this, &TForm1::forgetKept);
     connect(m_results, &bridge::ResultsView::searchAgainAsked, this, &TForm1::searchAgain);
     auto* historyAction = new QAction(QStringLiteral("搜索历史…"), this);
     historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -357,7 +357,7 @@ void TForm1::openHistory()
 }
 
 // A kept list is shown at once from the history, with no request; the page says when it was kept.
-void TForm1::openStored(qint64 id)
+void TForm1::showKept(qint64 id)
 {
     m_memory.open(id, [this](std::optional<window::SearchMemory::Opened> opened) {
         if (!opened) {
@@ -375,7 +375,7 @@ void TForm1::openStored(qint64 id)
     });
 }
 
-void TForm1::forgetStored(qint64 id)
+void TForm1::forgetKept(qint64 id)
 {
     m_memory.forget(id, [this] { openHistory(); });
 }

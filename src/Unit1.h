@@ -56,8 +56,8 @@ public slots:
     void openSettings();
     // The searches kept, in the results page; one of them shown again, forgotten, or searched again.
     void openHistory();
-    void openStored(qint64 id);
-    void forgetStored(qint64 id);
+    void showKept(qint64 id);
+    void forgetKept(qint64 id);
     void searchAgain();
 
 protected:

@@ -21,8 +21,8 @@ public:
     Q_INVOKABLE void loadAllPages() { emit allPagesAsked(); }
     Q_INVOKABLE void stopLoading() { emit stopLoadingAsked(); }
     // A kept search, by its number in the history: shown, or forgotten; and the search shown done again.
-    Q_INVOKABLE void openStored(double id) { emit storedAsked(qint64(id)); }
-    Q_INVOKABLE void forgetStored(double id) { emit forgetStoredAsked(qint64(id)); }
+    Q_INVOKABLE void showKept(double id) { emit keptAsked(qint64(id)); }
+    Q_INVOKABLE void forgetKept(double id) { emit forgetKeptAsked(qint64(id)); }
     Q_INVOKABLE void searchAgain() { emit searchAgainAsked(); }
 
 signals:
@@ -32,8 +32,8 @@ signals:
     void nextPageAsked();
     void allPagesAsked();
     void stopLoadingAsked();
-    void storedAsked(qint64 id);
-    void forgetStoredAsked(qint64 id);
+    void keptAsked(qint64 id);
+    void forgetKeptAsked(qint64 id);
     void searchAgainAsked();
 };
 

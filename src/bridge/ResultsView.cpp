@@ -31,8 +31,8 @@ ResultsView::ResultsView(QWebEngineView* view, const QUrl& home, QObject* parent
     connect(requests, &PageRequests::nextPageAsked, this, &ResultsView::nextPageAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::allPagesAsked, this, &ResultsView::allPagesAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::stopLoadingAsked, this, &ResultsView::stopLoadingAsked, Qt::QueuedConnection);
-    connect(requests, &PageRequests::storedAsked, this, &ResultsView::storedAsked, Qt::QueuedConnection);
-    connect(requests, &PageRequests::forgetStoredAsked, this, &ResultsView::forgetStoredAsked, Qt::QueuedConnection);
+    connect(requests, &PageRequests::keptAsked, this, &ResultsView::keptAsked, Qt::QueuedConnection);
+    connect(requests, &PageRequests::forgetKeptAsked, this, &ResultsView::forgetKeptAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::searchAgainAsked, this, &ResultsView::searchAgainAsked, Qt::QueuedConnection);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadUnderway = true; });

@@ -52,8 +52,8 @@ signals:
     void allPagesAsked();
     void stopLoadingAsked();
     // A kept search to show, or to forget; the search shown to be done again.
-    void storedAsked(qint64 id);
-    void forgetStoredAsked(qint64 id);
+    void keptAsked(qint64 id);
+    void forgetKeptAsked(qint64 id);
     void searchAgainAsked();
     // No program could open a link of the page.
     void linkNotOpened(const QUrl& url);

@@ -109,7 +109,7 @@ int PrintHistory(const Options& options, history::SearchHistory& kept, std::FILE
 int PrintFromHistory(const Options& options, history::SearchHistory& kept, std::FILE* out, std::FILE* err)
 {
     const QList<history::SearchSummary> searches = kept.recent(options.fromHistory);
-    std::optional<history::StoredSearch> search;
+    std::optional<history::KeptSearch> search;
     if (searches.size() == options.fromHistory)
         search = kept.load(searches.last().id);
     if (!search) {

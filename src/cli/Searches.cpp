@@ -173,8 +173,8 @@ void keepSearch(Searched& searched, const history::SearchInputs& inputs, const O
         return;
     if (options.onlyNew) {
         if (const auto earlier = kept.lastMatching(inputs); earlier) {
-            if (const std::optional<history::StoredSearch> before = kept.load(*earlier)) {
-                QList<history::StoredShop> added;
+            if (const std::optional<history::KeptSearch> before = kept.load(*earlier)) {
+                QList<history::KeptShop> added;
                 for (const int position : history::CompareShops(before->shops, read->shops).added)
                     added.append(read->shops.at(position));
                 searched.text = {history::AnswerText(added, read->total)};
@@ -182,7 +182,7 @@ void keepSearch(Searched& searched, const history::SearchInputs& inputs, const O
             }
         }
     }
-    kept.store({inputs, QDateTime::currentDateTime(), read->total, searched.pagesRead, read->shops});
+    kept.keep({inputs, QDateTime::currentDateTime(), read->total, searched.pagesRead, read->shops});
 }
 
 } // namespace

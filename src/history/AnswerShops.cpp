@@ -51,10 +51,10 @@ std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer)
     return read;
 }
 
-QByteArray AnswerText(const QList<StoredShop>& shops, qint64 total)
+QByteArray AnswerText(const QList<KeptShop>& shops, qint64 total)
 {
     QJsonArray list;
-    for (const StoredShop& shop : shops) {
+    for (const KeptShop& shop : shops) {
         QJsonObject fields{{Title, shop.title}, {Link, shop.link}, {Kind, shop.kind}};
         if (shop.credit > 0)
             fields.insert(Credit, QString::number(shop.credit));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/StoredSearch.h"
+#include "history/KeptSearch.h"
 
 #include <QByteArray>
 
@@ -16,12 +16,12 @@ inline constexpr qsizetype MaxAnswerKept = 16 * 1024 * 1024;
 // nullopt for a text that is no such answer, or one over MaxAnswerKept.
 struct AnswerShops
 {
-    QList<StoredShop> shops;
+    QList<KeptShop> shops;
     qint64 total = 0;
 };
 std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer);
 
 // One answer of the service's shape that lists `shops`, with `total` as its total_results.
-QByteArray AnswerText(const QList<StoredShop>& shops, qint64 total);
+QByteArray AnswerText(const QList<KeptShop>& shops, qint64 total);
 
 } // namespace history

@@ -199,7 +199,7 @@ bool SearchHistory::failed(const QSqlQuery& query)
 }
 
 // Each shop is kept once: one kept before is found by its link, name and kind, a new one added.
-bool SearchHistory::insertShops(qint64 id, int from, const QList<StoredShop>& shops)
+bool SearchHistory::insertShops(qint64 id, int from, const QList<KeptShop>& shops)
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery found(db);
@@ -213,7 +213,7 @@ bool SearchHistory::insertShops(qint64 id, int from, const QList<StoredShop>& sh
         return failed(listed);
     found.setForwardOnly(true);
     for (int i = 0; i < shops.size(); ++i) {
-        const StoredShop& kept = shops.at(i);
+        const KeptShop& kept = shops.at(i);
         const QVariant fields[] = {text(kept.link), text(kept.title), text(kept.kind)};
         for (int field = 0; field < 3; ++field)
             found.bindValue(field, fields[field]);
@@ -237,7 +237,7 @@ bool SearchHistory::insertShops(qint64 id, int from, const QList<StoredShop>& sh
     return true;
 }
 
-std::optional<qint64> SearchHistory::store(const StoredSearch& search)
+std::optional<qint64> SearchHistory::keep(const KeptSearch& search)
 {
     if (!ready())
         return std::nullopt;
@@ -266,7 +266,7 @@ std::optional<qint64> SearchHistory::store(const StoredSearch& search)
     return id;
 }
 
-bool SearchHistory::append(qint64 id, const QList<StoredShop>& shops, qint64 total, int pages)
+bool SearchHistory::append(qint64 id, const QList<KeptShop>& shops, qint64 total, int pages)
 {
     if (!ready())
         return false;
@@ -311,7 +311,7 @@ QList<SearchSummary> SearchHistory::recent(int limit)
     return found;
 }
 
-std::optional<StoredSearch> SearchHistory::load(qint64 id)
+std::optional<KeptSearch> SearchHistory::load(qint64 id)
 {
     if (!ready())
         return std::nullopt;
@@ -325,7 +325,7 @@ std::optional<StoredSearch> SearchHistory::load(qint64 id)
         return std::nullopt;
     }
     const SearchSummary summary = summaryOf(query);
-    StoredSearch search{summary.inputs, summary.ran, summary.total, summary.pages, {}};
+    KeptSearch search{summary.inputs, summary.ran, summary.total, summary.pages, {}};
     search.shops.reserve(summary.shopCount);
     query.prepare(QStringLiteral("SELECT shops.title, shops.link, listed.credit, shops.kind FROM listed "
                                  "JOIN shops ON shops.id = listed.shop WHERE listed.search = ? "

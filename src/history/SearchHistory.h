@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/StoredSearch.h"
+#include "history/KeptSearch.h"
 
 #include <QString>
 
@@ -45,12 +45,12 @@ public:
     SearchHistory& operator=(const SearchHistory&) = delete;
 
     // Keeps a search; its id, or nullopt where it could not be kept.
-    std::optional<qint64> store(const StoredSearch& search);
+    std::optional<qint64> keep(const KeptSearch& search);
     // Adds a later page's shops to a kept search, with what the service said last and the pages now read.
-    bool append(qint64 id, const QList<StoredShop>& shops, qint64 total, int pages);
+    bool append(qint64 id, const QList<KeptShop>& shops, qint64 total, int pages);
     // The newest `limit` searches, newest first.
     QList<SearchSummary> recent(int limit = HistoryBounds().searches);
-    std::optional<StoredSearch> load(qint64 id);
+    std::optional<KeptSearch> load(qint64 id);
     // The newest search with these inputs that was kept before search `before` (any, when none is given).
     std::optional<qint64> lastMatching(const SearchInputs& inputs, std::optional<qint64> before = std::nullopt);
     bool remove(qint64 id);
@@ -66,7 +66,7 @@ private:
     bool prepareSchema(QSqlDatabase& db);
     void setAside();
     bool failed(const QSqlQuery& query);
-    bool insertShops(qint64 id, int from, const QList<StoredShop>& shops);
+    bool insertShops(qint64 id, int from, const QList<KeptShop>& shops);
     void keepWithinBounds(qint64 newest);
     bool dropSearch(qint64 id);
     bool giveBackFreePages();

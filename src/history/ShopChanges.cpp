@@ -5,18 +5,18 @@
 namespace history {
 namespace {
 
-QString identity(const StoredShop& shop)
+QString identity(const KeptShop& shop)
 {
     return shop.link.isEmpty() ? QStringLiteral("name:") + shop.title : QStringLiteral("link:") + shop.link;
 }
 
 } // namespace
 
-ShopChanges CompareShops(const QList<StoredShop>& before, const QList<StoredShop>& now)
+ShopChanges CompareShops(const QList<KeptShop>& before, const QList<KeptShop>& now)
 {
     QHash<QString, int> earlier; // a shop's identity, and its credit then
     earlier.reserve(before.size());
-    for (const StoredShop& shop : before)
+    for (const KeptShop& shop : before)
         earlier.insert(identity(shop), shop.credit);
     ShopChanges changes;
     QHash<QString, bool> seen;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/StoredSearch.h"
+#include "history/KeptSearch.h"
 
 namespace history {
 
@@ -12,6 +12,6 @@ struct ShopChanges
     QList<int> creditRose; // positions in the newer list of shops whose credit is higher than before
     int removed = 0;       // shops of the older list that the newer lacks
 };
-ShopChanges CompareShops(const QList<StoredShop>& before, const QList<StoredShop>& now);
+ShopChanges CompareShops(const QList<KeptShop>& before, const QList<KeptShop>& now);
 
 } // namespace history

@@ -11,8 +11,8 @@ namespace window {
 struct ShownSearch
 {
     std::optional<qint64> id;
-    std::optional<history::StoredSearch> before;
-    QList<history::StoredShop> shops;
+    std::optional<history::KeptSearch> before;
+    QList<history::KeptShop> shops;
     qint64 total = 0;
     int pages = 0;
 };
@@ -133,7 +133,7 @@ void SearchMemory::firstPageShown(const search::ShopQuery& query, const QString&
             shown->shops = read->shops;
             shown->total = read->total;
             shown->pages = 1;
-            shown->id = kept.store({inputs, QDateTime::currentDateTime(), read->total, 1, read->shops});
+            shown->id = kept.keep({inputs, QDateTime::currentDateTime(), read->total, 1, read->shops});
             return MemoryStep{changesStatus(*shown), keywordsOf(kept.recent()), kept.trouble(), kept.path()};
         },
         this, [this, shown = m_shown](const MemoryStep& step) { reported(step, shown == m_shown); });
@@ -178,14 +178,14 @@ void SearchMemory::open(qint64 id, std::function<void(std::optional<Opened>)> op
         return;
     m_thread->run<std::optional<Opened>>(
         [id](history::SearchHistory& kept) -> std::optional<Opened> {
-            const std::optional<history::StoredSearch> search = kept.load(id);
+            const std::optional<history::KeptSearch> search = kept.load(id);
             if (!search)
                 return std::nullopt;
             const history::SearchInputs& inputs = search->inputs;
             return Opened{
                 {inputs.keyword, inputs.mallOnly, inputs.lowest, inputs.highest, 1},
                 history::AnswerText(search->shops, search->total),
-                {{QStringLiteral("kind"), QStringLiteral("stored")}, {QStringLiteral("when"), KeptTime(search->ran)}}};
+                {{QStringLiteral("kind"), QStringLiteral("kept")}, {QStringLiteral("when"), KeptTime(search->ran)}}};
         },
         this, std::move(opened));
 }

@@ -12,32 +12,32 @@
 #include <thread>
 
 using history::HistoryTrouble;
+using history::KeptSearch;
+using history::KeptShop;
 using history::SearchHistory;
-using history::StoredSearch;
-using history::StoredShop;
 
 namespace {
 
 const history::SearchInputs Shoes{QStringLiteral("鞋"), 4, 19, false, QStringLiteral("127.0.0.1:8080")};
 
-QList<StoredShop> shops(const QString& prefix, int count, int credit = 3)
+QList<KeptShop> shops(const QString& prefix, int count, int credit = 3)
 {
-    QList<StoredShop> made;
+    QList<KeptShop> made;
     for (int i = 0; i < count; ++i)
         made.append({prefix + QString::number(i), QStringLiteral("http://a.test/%1%2").arg(prefix).arg(i), credit,
                      i % 3 ? QStringLiteral("C") : QStringLiteral("B")});
     return made;
 }
 
-StoredSearch searchOf(const QList<StoredShop>& listed, history::SearchInputs inputs = Shoes)
+KeptSearch searchOf(const QList<KeptShop>& listed, history::SearchInputs inputs = Shoes)
 {
     return {std::move(inputs), QDateTime::currentDateTime(), listed.size(), 1, listed};
 }
 
-QStringList titles(const QList<StoredShop>& listed)
+QStringList titles(const QList<KeptShop>& listed)
 {
     QStringList found;
-    for (const StoredShop& shop : listed)
+    for (const KeptShop& shop : listed)
         found.append(shop.title);
     return found;
 }
@@ -76,11 +76,11 @@ void TestSearchHistory::init()
 void TestSearchHistory::keepsASearchAndItsLaterPages()
 {
     SearchHistory kept(path());
-    const auto first = kept.store(searchOf(shops(QStringLiteral("a"), 3)));
+    const auto first = kept.keep(searchOf(shops(QStringLiteral("a"), 3)));
     QVERIFY(first);
-    StoredSearch other = searchOf(shops(QStringLiteral("b"), 2), {QStringLiteral("包"), 1, 20, true, Shoes.host});
+    KeptSearch other = searchOf(shops(QStringLiteral("b"), 2), {QStringLiteral("包"), 1, 20, true, Shoes.host});
     other.total = 90;
-    const auto second = kept.store(other);
+    const auto second = kept.keep(other);
     QVERIFY(second);
     QVERIFY(kept.append(*first, shops(QStringLiteral("c"), 2), 120, 2));
 
@@ -92,7 +92,7 @@ void TestSearchHistory::keepsASearchAndItsLaterPages()
     QCOMPARE(recent.at(1).shopCount, 5);
     QCOMPARE(recent.at(1).pages, 2);
 
-    const std::optional<StoredSearch> loaded = kept.load(*first);
+    const std::optional<KeptSearch> loaded = kept.load(*first);
     QVERIFY(loaded);
     QCOMPARE(titles(loaded->shops), (QStringList{QStringLiteral("a0"), QStringLiteral("a1"), QStringLiteral("a2"),
                                                  QStringLiteral("c0"), QStringLiteral("c1")}));
@@ -102,13 +102,13 @@ void TestSearchHistory::keepsASearchAndItsLaterPages()
 
     // A search of every category (no keyword) with a shop of no link is kept as any other.
     const history::SearchInputs every{QString(), 4, 19, false, Shoes.host};
-    const auto all = kept.store(searchOf({{QStringLiteral("无链接"), QString(), 0, QString()}}, every));
+    const auto all = kept.keep(searchOf({{QStringLiteral("无链接"), QString(), 0, QString()}}, every));
     QVERIFY(all);
     QCOMPARE(kept.lastMatching({QStringLiteral(""), 4, 19, false, Shoes.host}), all);
     QCOMPARE(kept.load(*all)->shops.size(), 1);
 
     // The last search with the same inputs, before a given one or at all.
-    const auto third = kept.store(searchOf(shops(QStringLiteral("a"), 1)));
+    const auto third = kept.keep(searchOf(shops(QStringLiteral("a"), 1)));
     QCOMPARE(kept.lastMatching(Shoes, *third), first);
     QCOMPARE(kept.lastMatching(Shoes), third);
     QCOMPARE(kept.lastMatching(Shoes, *first), std::nullopt);
@@ -141,7 +141,7 @@ void TestSearchHistory::keepsToItsBounds()
     SearchHistory history(path(), {maxSearches, maxKiB * qint64(1024)});
     qint64 newest = 0;
     for (int i = 0; i < searches; ++i)
-        newest = history.store(searchOf(shops(QStringLiteral("店%1-").arg(i), shopsEach))).value_or(-1);
+        newest = history.keep(searchOf(shops(QStringLiteral("店%1-").arg(i), shopsEach))).value_or(-1);
     const QList<history::SearchSummary> recent = history.recent();
     QCOMPARE(recent.first().id, newest);
     if (kept > 0)
@@ -184,7 +184,7 @@ void TestSearchHistory::setsAsideAFileItCannotRead()
     }();
 
     SearchHistory history(path());
-    const auto id = history.store(searchOf(shops(QStringLiteral("a"), 2)));
+    const auto id = history.keep(searchOf(shops(QStringLiteral("a"), 2)));
     const std::optional<HistoryTrouble> trouble = history.trouble();
     QVERIFY(trouble);
     QCOMPARE(trouble->kind, HistoryTrouble::Kind::SetAside);
@@ -196,7 +196,7 @@ void TestSearchHistory::setsAsideAFileItCannotRead()
     QVERIFY(!history.trouble());
     QVERIFY(id);
     QCOMPARE(history.load(*id)->shops.size(), 2);
-    QVERIFY(history.store(searchOf(shops(QStringLiteral("b"), 2))));
+    QVERIFY(history.keep(searchOf(shops(QStringLiteral("b"), 2))));
     QVERIFY(!history.trouble());
     QCOMPARE(history.recent().size(), 2);
 }
@@ -207,7 +207,7 @@ void TestSearchHistory::leavesAloneWhatOthersCanChange()
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::Permissions(0x7777));
     SearchHistory history(path());
-    QVERIFY(!history.store(searchOf(shops(QStringLiteral("a"), 2))));
+    QVERIFY(!history.keep(searchOf(shops(QStringLiteral("a"), 2))));
     const std::optional<HistoryTrouble> trouble = history.trouble();
     QVERIFY(trouble);
     QCOMPARE(trouble->kind, HistoryTrouble::Kind::NotOurs);
@@ -215,7 +215,7 @@ void TestSearchHistory::leavesAloneWhatOthersCanChange()
     QVERIFY(!QFile::exists(path()));
     // It can write again once the folder is the owner's.
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(history.store(searchOf(shops(QStringLiteral("a"), 2))));
+    QVERIFY(history.keep(searchOf(shops(QStringLiteral("a"), 2))));
 }
 
 // Two programs at once, each writing its searches, lose none of them.
@@ -225,7 +225,7 @@ void TestSearchHistory::losesNothingToASecondWriter()
     const auto write = [this](const QString& prefix) {
         SearchHistory history(path());
         for (int i = 0; i < 25; ++i)
-            history.store(searchOf(shops(prefix + QString::number(i), 40)));
+            history.keep(searchOf(shops(prefix + QString::number(i), 40)));
     };
     std::thread other(write, QStringLiteral("x"));
     write(QStringLiteral("y"));
@@ -239,33 +239,33 @@ void TestSearchHistory::losesNothingToASecondWriter()
 void TestSearchHistory::forgets()
 {
     SearchHistory history(path());
-    const auto first = history.store(searchOf(shops(QStringLiteral("a"), 3)));
-    const auto second = history.store(searchOf(shops(QStringLiteral("a"), 4)));
+    const auto first = history.keep(searchOf(shops(QStringLiteral("a"), 3)));
+    const auto second = history.keep(searchOf(shops(QStringLiteral("a"), 4)));
     QVERIFY(history.remove(*second));
     QCOMPARE(history.recent().size(), 1);
     QCOMPARE(history.load(*first)->shops.size(), 3); // the shops both listed stay for the one left
     QVERIFY(history.forgetAll());
     QVERIFY(history.recent().isEmpty());
-    QVERIFY(history.store(searchOf(shops(QStringLiteral("a"), 1))));
+    QVERIFY(history.keep(searchOf(shops(QStringLiteral("a"), 1))));
 }
 
 void TestSearchHistory::comparesWithTheLastSearch_data()
 {
-    QTest::addColumn<QList<StoredShop>>("before");
-    QTest::addColumn<QList<StoredShop>>("now");
+    QTest::addColumn<QList<KeptShop>>("before");
+    QTest::addColumn<QList<KeptShop>>("now");
     QTest::addColumn<QList<int>>("added");
     QTest::addColumn<QList<int>>("creditRose");
     QTest::addColumn<int>("removed");
-    const StoredShop a{QStringLiteral("甲"), QStringLiteral("http://a.test/1"), 5, {}};
-    const StoredShop b{QStringLiteral("乙"), QStringLiteral("http://a.test/2"), 5, {}};
-    StoredShop aRenamedHigher = a;
+    const KeptShop a{QStringLiteral("甲"), QStringLiteral("http://a.test/1"), 5, {}};
+    const KeptShop b{QStringLiteral("乙"), QStringLiteral("http://a.test/2"), 5, {}};
+    KeptShop aRenamedHigher = a;
     aRenamedHigher.title = QStringLiteral("甲（新名）");
     aRenamedHigher.credit = 6;
-    const StoredShop unlinked{QStringLiteral("丙"), {}, 2, {}};
-    StoredShop unlinkedLower = unlinked;
+    const KeptShop unlinked{QStringLiteral("丙"), {}, 2, {}};
+    KeptShop unlinkedLower = unlinked;
     unlinkedLower.credit = 1;
-    const StoredShop sameNameOtherLink{QStringLiteral("丙"), QStringLiteral("http://a.test/3"), 2, {}};
-    using Shops = QList<StoredShop>;
+    const KeptShop sameNameOtherLink{QStringLiteral("丙"), QStringLiteral("http://a.test/3"), 2, {}};
+    using Shops = QList<KeptShop>;
     QTest::newRow("nothing changed") << Shops{a, b} << Shops{b, a} << QList<int>{} << QList<int>{} << 0;
     QTest::newRow("one new, one gone") << Shops{a} << Shops{b} << QList<int>{0} << QList<int>{} << 1;
     QTest::newRow("the same link under a new name, its credit higher")
@@ -279,8 +279,8 @@ void TestSearchHistory::comparesWithTheLastSearch_data()
 
 void TestSearchHistory::comparesWithTheLastSearch()
 {
-    QFETCH(QList<StoredShop>, before);
-    QFETCH(QList<StoredShop>, now);
+    QFETCH(QList<KeptShop>, before);
+    QFETCH(QList<KeptShop>, now);
     const history::ShopChanges changes = history::CompareShops(before, now);
     QTEST(changes.added, "added");
     QTEST(changes.creditRose, "creditRose");

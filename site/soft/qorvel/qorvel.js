@@ -783,7 +783,7 @@ function showChanges(status) {
 }
 
 // A list from the history, shown with no request: when it was kept, and the way to search again.
-function showStored(status) {
+function showKept(status) {
     view.pagesDone = true;
     showMore();
     const since = document.getElementById('since');
@@ -856,9 +856,9 @@ function searchKey(event) {
         next.focus();
         next.scrollIntoView({ block: 'nearest' });
     } else if (event.key === 'Enter') {
-        askWindow('openStored', Number(row.dataset.id));
+        askWindow('showKept', Number(row.dataset.id));
     } else if (event.key === 'Delete') {
-        askWindow('forgetStored', Number(row.dataset.id));
+        askWindow('forgetKept', Number(row.dataset.id));
     } else {
         return;
     }
@@ -1125,8 +1125,8 @@ function writestatus(status) {
     case 'changes':
         showChanges(status);
         return;
-    case 'stored':
-        showStored(status);
+    case 'kept':
+        showKept(status);
         return;
     case 'history':
         showHistory(status);
@@ -1184,7 +1184,7 @@ document.addEventListener('DOMContentLoaded', () => {
     searches.addEventListener('click', event => {
         const row = event.target.closest('.search');
         if (row)
-            askWindow('openStored', Number(row.dataset.id));
+            askWindow('showKept', Number(row.dataset.id));
     });
     list.addEventListener('focusin', event => {
         const row = event.target.closest('.shop');

@@ -19,7 +19,7 @@ struct SearchInputs
 };
 
 // A shop as the list showed it.
-struct StoredShop
+struct KeptShop
 {
     QString title;
     QString link;
@@ -29,13 +29,13 @@ struct StoredShop
 
 // A search that was kept: its inputs, when it ran, what the service said it found, how many pages were read, and
 // its shops in their order.
-struct StoredSearch
+struct KeptSearch
 {
     SearchInputs inputs{};
     QDateTime ran{};
     qint64 total = 0;
     int pages = 0;
-    QList<StoredShop> shops{};
+    QList<KeptShop> shops{};
 };
 
 // A kept search in a list of them, without its shops.
