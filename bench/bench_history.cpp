@@ -79,7 +79,7 @@ int main()
         QElapsedTimer clock;
         clock.start();
         const auto read = history::ReadAnswerShops(answer);
-        const auto before = kept.load(*kept.lastMatching(Inputs));
+        const auto before = kept.load(kept.lastMatching(Inputs)->id);
         const history::ShopChanges changes = history::CompareShops(before->shops, read->shops);
         QElapsedTimer store;
         store.start();

@@ -86,9 +86,9 @@ TForm1::TForm1(std::optional<settings::AppSettings> settings, const QUrl& result
     , m_settings(settings ? checked(std::move(*settings)) : settings::AppSettings{})
     , m_settingsLoaded(settings.has_value())
     , m_resultsPage(resultsPage)
-    , m_session(sessionHooks(), settings::UserSettingsFile())
+    , m_kept(historyPath)
+    , m_session(sessionHooks(), settings::UserSettingsFile(), keptHooks())
     , IdHTTP1(m_settings.search)
-    , m_memory(historyPath)
 {
     m_ui->setupUi(this);
     setWindowTitle(window::Application::Title);
@@ -169,6 +169,7 @@ run::SessionHooks TForm1::sessionHooks()
 {
     return {
         [this] { return readInputs(); },
+        [this](const search::ShopQuery& query) { showInputs(query); },
         [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
             fetch(query, std::move(stop), std::move(done));
         },
@@ -181,6 +182,27 @@ run::SessionHooks TForm1::sessionHooks()
         [this](const QJsonObject& status) { m_results->tell(status); },
         [] { window::ShowMessage(FailureMessage); },
         [this](bool busy) { m_results->setBusy(busy); },
+    };
+}
+
+// Without a history (History=false) the session keeps nothing and lists nothing.
+run::KeptHooks TForm1::keptHooks()
+{
+    if (!m_kept.enabled())
+        return {};
+    using history::KeptSearches;
+    return {
+        [this](const history::SearchInputs& inputs, bool startup, const QByteArray& text,
+               KeptSearches::Compared compared) { m_kept.firstPageShown(inputs, startup, text, std::move(compared)); },
+        [this](const QByteArray& text, KeptSearches::Compared compared) {
+            m_kept.laterPageShown(text, std::move(compared));
+        },
+        [this] { m_kept.leaveShown(); },
+        [this](std::function<void(QList<history::SearchSummary>)> listed) { m_kept.list(std::move(listed)); },
+        [this](qint64 id, std::function<void(std::optional<history::KeptSearch>)> loaded) {
+            m_kept.load(id, std::move(loaded));
+        },
+        [this](qint64 id, std::function<void()> forgotten) { m_kept.forget(id, std::move(forgotten)); },
     };
 }
 
@@ -267,7 +289,7 @@ void TForm1::m_webSaveAsked(const QString& csv)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString folder = QDir(documents).exists() ? documents : QDir::homePath();
-    const QString name = window::SuggestedCsvName(m_session.shownQuery().keyword, QDate::currentDate());
+    const QString name = window::SuggestedCsvName(m_session.shown().query.keyword, QDate::currentDate());
     window::AskSaveCsvPath(this, QDir(folder).filePath(name),
                            [this, csv](const QString& chosen) { writeList(window::CsvPath(chosen), csv); });
 }
@@ -305,30 +327,23 @@ void TForm1::addSettingsToTheMenu()
     connect(settingsAction, &QAction::triggered, this, &TForm1::openSettings);
 }
 
-// Each list the page takes is kept and compared with the last of the same inputs; the keyword box offers the
-// keywords searched before, the newest first, and Down opens them.
+// The keyword box offers the keywords searched before, the newest first, and Down opens them; Ctrl+H lists the
+// searches kept.
 void TForm1::wireHistory()
 {
-    if (!m_memory.enabled())
+    if (!m_kept.enabled())
         return;
-    connect(&m_session, &run::SearchSession::firstPageShown, this,
-            [this](const search::ShopQuery& query, const QByteArray& text) {
-                m_storedQuery.reset();
-                m_memory.firstPageShown(query, m_settings.search.toolHost(), text);
-            });
-    connect(&m_session, &run::SearchSession::laterPageShown, &m_memory, &window::SearchMemory::laterPageShown);
-    connect(&m_memory, &window::SearchMemory::changed, m_results, &bridge::ResultsView::tell);
-    connect(&m_memory, &window::SearchMemory::trouble, this,
+    connect(&m_kept, &history::KeptSearches::trouble, this,
             [this](const QString& sentence) { m_results->tell(bridge::NoticeStatus(sentence)); });
     auto* keywords = new QStringListModel(this);
     auto* completer = new QCompleter(keywords, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     m_ui->m_key->setCompleter(completer);
-    connect(&m_memory, &window::SearchMemory::keywordsChanged, keywords, &QStringListModel::setStringList);
-    connect(m_results, &bridge::ResultsView::keptAsked, this, &TForm1::showKept);
-    connect(m_results, &bridge::ResultsView::forgetKeptAsked, this, &TForm1::forgetKept);
-    connect(m_results, &bridge::ResultsView::searchAgainAsked, this, &TForm1::searchAgain);
+    connect(&m_kept, &history::KeptSearches::keywordsChanged, keywords, &QStringListModel::setStringList);
+    connect(m_results, &bridge::ResultsView::keptAsked, &m_session, &run::SearchSession::showKept);
+    connect(m_results, &bridge::ResultsView::forgetKeptAsked, &m_session, &run::SearchSession::forgetKept);
+    connect(m_results, &bridge::ResultsView::searchAgainAsked, &m_session, &run::SearchSession::searchAgain);
     auto* historyAction = new QAction(QStringLiteral("搜索历史…"), this);
     historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     addAction(historyAction);
@@ -337,55 +352,10 @@ void TForm1::wireHistory()
     connect(historyAction, &QAction::triggered, this, &TForm1::openHistory);
 }
 
-// The page is about to show something other than the search's list: the search under way, its loading and what
-// the history finds of it end.
-void TForm1::leaveTheList()
-{
-    m_memory.leaveShown();
-    m_session.cancelSearch();
-    m_session.stopLoading();
-}
-
-// The list of searches takes the list's place.
 void TForm1::openHistory()
 {
-    leaveTheList();
-    m_memory.listSearches([this](const QJsonObject& searches) {
-        m_results->tell(searches);
-        m_ui->m_web->setFocus();
-    });
-}
-
-// A kept list is shown at once from the history, with no request; the page says when it was kept.
-void TForm1::showKept(qint64 id)
-{
-    m_memory.open(id, [this](std::optional<window::SearchMemory::Opened> opened) {
-        if (!opened) {
-            m_results->tell(bridge::MessageStatus(QStringLiteral("这次搜索已不在搜索历史中。")));
-            return;
-        }
-        leaveTheList();
-        m_storedQuery = opened->query;
-        m_results->writeBody(opened->answer,
-                             [this, status = opened->status](bool ok) {
-                                 if (ok)
-                                     m_results->tell(status);
-                             },
-                             {});
-    });
-}
-
-void TForm1::forgetKept(qint64 id)
-{
-    m_memory.forget(id, [this] { openHistory(); });
-}
-
-// The inputs of the kept search shown, searched again.
-void TForm1::searchAgain()
-{
-    if (m_storedQuery)
-        showInputs(*m_storedQuery);
-    m_session.search();
+    m_session.listKept();
+    m_ui->m_web->setFocus();
 }
 
 void TForm1::showInputs(const search::ShopQuery& query)
@@ -406,8 +376,8 @@ void TForm1::openSettings()
             saveSettings(choice, done);
         },
         this);
-    if (m_memory.enabled())
-        dialog->offerToForgetHistory([this](std::function<void(bool)> done) { m_memory.forgetAll(std::move(done)); });
+    if (m_kept.enabled())
+        dialog->offerToForgetHistory([this](std::function<void(bool)> done) { m_kept.forgetAll(std::move(done)); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -466,16 +436,17 @@ std::optional<QString> TForm1::keepKey(const window::SettingsChoice& choice,
     if (!notice.isEmpty())
         m_results->tell(bridge::MessageStatus(notice));
     // The page's failure may be the old key's or host's doing: the search runs again, with the inputs as they stand.
-    if ((hostChanged || !choice.appKey.isEmpty()) && m_session.pageShowsFailure())
-        m_session.search();
+    if (hostChanged || !choice.appKey.isEmpty())
+        m_session.settingsSaved();
     return std::nullopt;
 }
 
 void TForm1::useSettings(settings::AppSettings settings)
 {
+    const bool newHost = settings.search.toolHost() != m_settings.search.toolHost();
     m_settings = std::move(settings);
     IdHTTP1.setSettings(m_settings.search);
-    m_session.settingsChanged();
+    m_session.settingsChanged(newHost);
     m_settingsLoaded = true;
     if (auto fetch = std::exchange(m_fetchWhenLoaded, {}))
         fetch();

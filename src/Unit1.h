@@ -2,13 +2,13 @@
 
 #include "bridge/ResultsPage.h"
 #include "bridge/ResultsView.h"
+#include "history/KeptSearches.h"
 #include "history/SearchHistory.h"
 #include "run/SearchSession.h"
 #include "run/SearchThread.h"
 #include "settings/AppSettings.h"
 #include "skin/SkinData.h"
 #include "window/BadgeList.h"
-#include "window/SearchMemory.h"
 
 #include <QScopedPointer>
 #include <QUrl>
@@ -54,11 +54,8 @@ public slots:
     void m_sosoClick();
     // The settings dialog: the application key and the tool's host.
     void openSettings();
-    // The searches kept, in the results page; one of them shown again, forgotten, or searched again.
+    // The searches kept, in the results page.
     void openHistory();
-    void showKept(qint64 id);
-    void forgetKept(qint64 id);
-    void searchAgain();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -73,6 +70,7 @@ private:
     void writeList(const QString& path, const QString& csv);
     search::ShopQuery readInputs();
     run::SessionHooks sessionHooks();
+    run::KeptHooks keptHooks();
     void fetch(const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done);
     void restoreTabOrder();
     void wireControls();
@@ -80,7 +78,6 @@ private:
     void addSettingsToTheMenu();
     void wireHistory();
     void showInputs(const search::ShopQuery& query);
-    void leaveTheList();
     void saveSettings(const window::SettingsChoice& choice, const std::function<void(std::optional<QString>)>& done);
     void storeAnswered(quint64 keyChoice, const window::SettingsChoice& choice, const settings::StoreAnswer& stored,
                        bool hostChanged, const std::function<void(std::optional<QString>)>& done);
@@ -97,12 +94,11 @@ private:
     bool m_settingsLoaded = false;           // the settings are in, the key from the store included
     std::function<void()> m_fetchWhenLoaded; // the search that waits for them
     const QUrl m_resultsPage;
+    history::KeptSearches m_kept;
     // The session outlives the search thread, which stops its search and ends before the session goes.
     run::SearchSession m_session;
     run::SearchThread IdHTTP1; // the HTTP client, on the searches' own thread
     bridge::ResultsView* m_results = nullptr;
-    window::SearchMemory m_memory;
-    std::optional<search::ShopQuery> m_storedQuery; // the kept search the page shows, if it shows one
     QSize m_webMargins;      // right and below the results page inside the client area; the page takes what is added
     quint64 m_keyChoice = 0; // the newest choice of where the key goes; the store's answers to older ones are late
     bool m_keyFileWarned = false; // the page has said once that the key's file is open to other accounts

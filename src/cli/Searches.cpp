@@ -156,10 +156,11 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
     return searched;
 }
 
-// Keeps a search that listed shops; with --new, its text becomes the shops the last one with the same inputs did not
-// list (all of them, without one), with the service's total.
+// Keeps a search that listed shops; with --new, its text becomes the shops that the last search with the same inputs
+// and as many pages read did not list (all of them, without an earlier one), with the service's total. Where the
+// last one read fewer pages, no shop is new: it never saw the pages they came from.
 void keepSearch(Searched& searched, const history::SearchInputs& inputs, const Options& options,
-                history::SearchHistory& kept)
+                history::SearchHistory& kept, const std::function<void(const QString&)>& say)
 {
     // Pieces are put together only for an answer small enough to keep: a large one is never copied for it.
     qsizetype size = 0;
@@ -172,15 +173,20 @@ void keepSearch(Searched& searched, const history::SearchInputs& inputs, const O
     if (!read)
         return;
     if (options.onlyNew) {
-        if (const auto earlier = kept.lastMatching(inputs); earlier) {
-            if (const std::optional<history::KeptSearch> before = kept.load(*earlier)) {
-                QList<history::KeptShop> added;
-                for (const int position : history::CompareShops(before->shops, read->shops).added)
-                    added.append(read->shops.at(position));
-                searched.text = {history::AnswerText(added, read->total)};
-                searched.controlFree = false;
-            }
+        const auto earlier = kept.lastMatching(inputs, std::nullopt, searched.pagesRead);
+        const std::optional<history::KeptSearch> before = earlier ? kept.load(earlier->id) : std::nullopt;
+        const auto fewer = earlier ? std::nullopt : kept.lastMatching(inputs);
+        if (before || fewer) {
+            QList<history::KeptShop> added;
+            for (const int position : before ? history::CompareShops(before->shops, read->shops).added : QList<int>())
+                added.append(read->shops.at(position));
+            searched.text = {history::AnswerText(added, read->total)};
+            searched.controlFree = false;
         }
+        if (fewer)
+            say(QStringLiteral("the last search of these inputs (%1) read %2 page(s) only: no shop is said new")
+                    .arg(fewer->ran.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                    .arg(fewer->pages));
     }
     kept.keep({inputs, QDateTime::currentDateTime(), read->total, searched.pagesRead, read->shops});
 }
@@ -204,7 +210,7 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
         if (kept && !searched.failed) {
             keepSearch(searched,
                        {keyword, options.lowest, options.highest, options.mallOnly, settings.search.toolHost()},
-                       options, *kept);
+                       options, *kept, say);
             TellHistoryTrouble(*kept, err);
         }
         if (!printLine(searched.text, out, searched.controlFree)) {

@@ -25,10 +25,12 @@ struct KeptShop
     QString link;
     int credit = 0; // 1-20; 0 where the answer gave none that counts
     QString kind;   // the answer's shop_type: "B" for a mall shop
+
+    bool operator==(const KeptShop&) const = default;
 };
 
-// A search that was kept: its inputs, when it ran, what the service said it found, how many pages were read, and
-// its shops in their order.
+// A search that was kept: its inputs, when it ran, what the service said it found, how many pages were read, its
+// shops in their order, and whether the window ran it by itself as its page loaded.
 struct KeptSearch
 {
     SearchInputs inputs{};
@@ -36,6 +38,7 @@ struct KeptSearch
     qint64 total = 0;
     int pages = 0;
     QList<KeptShop> shops{};
+    bool startup = false;
 };
 
 // A kept search in a list of them, without its shops.
@@ -47,6 +50,10 @@ struct SearchSummary
     qint64 total = 0;
     int pages = 0;
     int shopCount = 0;
+    bool startup = false;
+
+    // It read every shop the service said it found, whatever the pages.
+    bool readAll() const { return shopCount >= total; }
 };
 
 } // namespace history

@@ -10,17 +10,24 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <QSqlDriver>
+#include <QThread>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <limits>
 
 namespace history {
 namespace {
 
-constexpr int SchemaVersion = 1;
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
-// Shops are kept once however many searches list them; a search lists them in its order, each with its credit then.
-const char* const Schema[] = {
+using Statements = std::initializer_list<const char*>;
+
+// The tables as the first format made them. Shops are kept once however many searches list them; a search lists
+// them in its order, each with its credit then.
+const Statements FirstFormat = {
     "CREATE TABLE searches (id INTEGER PRIMARY KEY, ran INTEGER NOT NULL, keyword TEXT NOT NULL, "
     "lowest INTEGER NOT NULL, highest INTEGER NOT NULL, mall INTEGER NOT NULL, host TEXT NOT NULL, "
     "total INTEGER NOT NULL, pages INTEGER NOT NULL, shops INTEGER NOT NULL)",
@@ -29,11 +36,19 @@ const char* const Schema[] = {
     "CREATE TABLE listed (search INTEGER NOT NULL, position INTEGER NOT NULL, shop INTEGER NOT NULL, "
     "credit INTEGER NOT NULL, PRIMARY KEY (search, position)) WITHOUT ROWID",
     "CREATE INDEX listed_shop ON listed (shop)",
-    "PRAGMA user_version = 1",
 };
 
+// Each step brings a file of the format before it to the next, in place; a new file is made in the first format
+// and brought forward by every step.
+const Statements UpgradeSteps[] = {
+    // 2: the searches the window ran by itself as its page loaded are marked.
+    {"ALTER TABLE searches ADD COLUMN startup INTEGER NOT NULL DEFAULT 0"},
+};
+
+const int SchemaVersion = 1 + int(std::size(UpgradeSteps));
+
 const QString SearchColumns =
-    QStringLiteral("SELECT id, ran, keyword, lowest, highest, mall, host, total, pages, shops FROM searches ");
+    QStringLiteral("SELECT id, ran, keyword, lowest, highest, mall, host, total, pages, shops, startup FROM searches ");
 
 // SQLite's codes for a file that is no database, or a damaged one.
 bool unreadable(const QSqlError& error)
@@ -71,10 +86,30 @@ SearchSummary summaryOf(const QSqlQuery& row)
     summary.total = row.value(7).toLongLong();
     summary.pages = row.value(8).toInt();
     summary.shopCount = row.value(9).toInt();
+    summary.startup = row.value(10).toBool();
     return summary;
 }
 
+// How often a write that finds another program's lock looks again.
+constexpr int BusyStepMs = 10;
+
 } // namespace
+
+void HistoryInterruption::interrupt()
+{
+    m_interrupted = true;
+    const std::lock_guard lock(m_lock);
+    if (m_handle)
+        sqlite3_interrupt(m_handle);
+}
+
+void HistoryInterruption::attach(sqlite3* handle)
+{
+    const std::lock_guard lock(m_lock);
+    m_handle = handle;
+    if (handle && m_interrupted)
+        sqlite3_interrupt(handle);
+}
 
 QString SearchHistory::DefaultPath()
 {
@@ -82,15 +117,17 @@ QString SearchHistory::DefaultPath()
            QStringLiteral("/quendrix/history.sqlite");
 }
 
-SearchHistory::SearchHistory(QString path, HistoryBounds bounds)
+SearchHistory::SearchHistory(QString path, HistoryBounds bounds, std::shared_ptr<HistoryInterruption> interruption)
     : m_path(std::move(path))
     , m_bounds(bounds)
+    , m_interruption(interruption ? std::move(interruption) : std::make_shared<HistoryInterruption>())
     , m_connection(QStringLiteral("history-%1").arg(reinterpret_cast<quintptr>(this)))
 {
 }
 
 SearchHistory::~SearchHistory()
 {
+    m_interruption->attach(nullptr);
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -129,15 +166,39 @@ bool SearchHistory::openFile()
                           ? QSqlDatabase::database(m_connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
-    // Another program writing waits a while rather than failing at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (db.open() && prepareSchema(db))
+    if (m_interruption->interrupted() || !db.open())
+        return false;
+    watchLocks(db);
+    if (prepareSchema(db))
         return true;
+    m_interruption->attach(nullptr);
     db.close();
     return false;
 }
 
-// A new file gets the tables; one of ours is taken as it is; anything else is set aside and a new one started.
+// Another program writing is waited for a while rather than failed at once, unless the history is interrupted.
+void SearchHistory::watchLocks(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3* const connection = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3_busy_handler(
+        connection,
+        [](void* self, int tries) {
+            const auto* history = static_cast<const SearchHistory*>(self);
+            if (history->m_interruption->interrupted() ||
+                qint64(tries) * BusyStepMs >= history->m_bounds.busyWait.count())
+                return 0;
+            QThread::msleep(BusyStepMs);
+            return 1;
+        },
+        this);
+    m_interruption->attach(connection);
+}
+
+// A new file gets the tables; one of ours of an earlier format is brought forward; anything else is set aside and a
+// new one started.
 bool SearchHistory::prepareSchema(QSqlDatabase& db)
 {
     QSqlQuery query(db);
@@ -152,7 +213,7 @@ bool SearchHistory::prepareSchema(QSqlDatabase& db)
         fresh = query.value(0).toInt() == 0;
         query.finish();
     }
-    if (!fresh && version != SchemaVersion) {
+    if (!fresh && (version < 1 || version > SchemaVersion)) {
         setAside();
         return false;
     }
@@ -165,14 +226,29 @@ bool SearchHistory::prepareSchema(QSqlDatabase& db)
         !query.exec(QStringLiteral("PRAGMA journal_size_limit = 4194304")))
         return failed(query);
     query.finish();
-    if (!fresh)
-        return true;
+    if (fresh && !runStep(db, FirstFormat, 1))
+        return false;
+    for (int from = std::max(version, 1); from < SchemaVersion; ++from) {
+        if (!runStep(db, UpgradeSteps[from - 1], from + 1))
+            return false;
+    }
+    return true;
+}
+
+// One step of the format in one transaction, the version it brings the file to with it.
+bool SearchHistory::runStep(QSqlDatabase& db, Statements statements, int version)
+{
+    QSqlQuery query(db);
     db.transaction();
-    for (const char* statement : Schema) {
+    for (const char* statement : statements) {
         if (!query.exec(QString::fromLatin1(statement))) {
             db.rollback();
             return failed(query);
         }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version))) {
+        db.rollback();
+        return failed(query);
     }
     return db.commit();
 }
@@ -245,12 +321,12 @@ std::optional<qint64> SearchHistory::keep(const KeptSearch& search)
     db.transaction();
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO searches (ran, keyword, lowest, highest, mall, host, total, pages, "
-                                 "shops) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                 "shops, startup) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const SearchInputs& inputs = search.inputs;
     for (const QVariant& value :
          {QVariant(search.ran.toMSecsSinceEpoch()), QVariant(text(inputs.keyword)), QVariant(inputs.lowest),
           QVariant(inputs.highest), QVariant(inputs.mallOnly), QVariant(text(inputs.host)), QVariant(search.total),
-          QVariant(search.pages), QVariant(search.shops.size())})
+          QVariant(search.pages), QVariant(search.shops.size()), QVariant(search.startup)})
         query.addBindValue(value);
     if (!query.exec()) {
         failed(query);
@@ -325,7 +401,7 @@ std::optional<KeptSearch> SearchHistory::load(qint64 id)
         return std::nullopt;
     }
     const SearchSummary summary = summaryOf(query);
-    KeptSearch search{summary.inputs, summary.ran, summary.total, summary.pages, {}};
+    KeptSearch search{summary.inputs, summary.ran, summary.total, summary.pages, {}, summary.startup};
     search.shops.reserve(summary.shopCount);
     query.prepare(QStringLiteral("SELECT shops.title, shops.link, listed.credit, shops.kind FROM listed "
                                  "JOIN shops ON shops.id = listed.shop WHERE listed.search = ? "
@@ -342,22 +418,24 @@ std::optional<KeptSearch> SearchHistory::load(qint64 id)
     return search;
 }
 
-std::optional<qint64> SearchHistory::lastMatching(const SearchInputs& inputs, std::optional<qint64> before)
+std::optional<SearchSummary> SearchHistory::lastMatching(const SearchInputs& inputs, std::optional<qint64> before,
+                                                         int pagesRead)
 {
     if (!ready())
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT id FROM searches WHERE keyword = ? AND lowest = ? AND highest = ? AND "
-                                 "mall = ? AND host = ? AND id < ? ORDER BY id DESC LIMIT 1"));
-    for (const QVariant& value :
-         {QVariant(text(inputs.keyword)), QVariant(inputs.lowest), QVariant(inputs.highest), QVariant(inputs.mallOnly),
-          QVariant(text(inputs.host)), QVariant(before.value_or(std::numeric_limits<qint64>::max()))})
+    query.prepare(SearchColumns + QStringLiteral("WHERE keyword = ? AND lowest = ? AND highest = ? AND mall = ? AND "
+                                                 "host = ? AND id < ? AND (pages >= ? OR shops >= total) "
+                                                 "ORDER BY id DESC LIMIT 1"));
+    for (const QVariant& value : {QVariant(text(inputs.keyword)), QVariant(inputs.lowest), QVariant(inputs.highest),
+                                  QVariant(inputs.mallOnly), QVariant(text(inputs.host)),
+                                  QVariant(before.value_or(std::numeric_limits<qint64>::max())), QVariant(pagesRead)})
         query.addBindValue(value);
     if (!query.exec()) {
         failed(query);
         return std::nullopt;
     }
-    return query.next() ? std::optional(query.value(0).toLongLong()) : std::nullopt;
+    return query.next() ? std::optional(summaryOf(query)) : std::nullopt;
 }
 
 bool SearchHistory::remove(qint64 id)

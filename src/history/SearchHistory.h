@@ -4,11 +4,17 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
 class QSqlDatabase;
 class QSqlQuery;
+struct sqlite3;
 
 namespace history {
 
@@ -22,11 +28,29 @@ struct HistoryTrouble
     QString setAsideAs; // where a damaged database now is
 };
 
-// How much the history keeps at the most.
+// How much the history keeps at the most, and how long a write waits for another program's.
 struct HistoryBounds
 {
     int searches = 200;
     qint64 bytes = 64 * 1024 * 1024;
+    std::chrono::milliseconds busyWait{5000};
+};
+
+// Ends a history's work from another thread: the statement under way and any wait for another program's lock stop
+// at once, and every statement after fails. SQLite rolls a transaction that was cut back.
+class HistoryInterruption
+{
+public:
+    void interrupt();
+    bool interrupted() const { return m_interrupted; }
+
+private:
+    friend class SearchHistory;
+    void attach(sqlite3* handle);
+
+    std::atomic_bool m_interrupted = false;
+    std::mutex m_lock; // the handle is not closed while it is interrupted
+    sqlite3* m_handle = nullptr;
 };
 
 // The searches kept on this machine, newest first: one SQLite database, written a search or a page at a time in
@@ -39,7 +63,8 @@ public:
     // $XDG_DATA_HOME/quendrix/history.sqlite, or ~/.local/share/quendrix/history.sqlite.
     static QString DefaultPath();
 
-    explicit SearchHistory(QString path = DefaultPath(), HistoryBounds bounds = {});
+    explicit SearchHistory(QString path = DefaultPath(), HistoryBounds bounds = {},
+                           std::shared_ptr<HistoryInterruption> interruption = {});
     ~SearchHistory();
     SearchHistory(const SearchHistory&) = delete;
     SearchHistory& operator=(const SearchHistory&) = delete;
@@ -51,8 +76,10 @@ public:
     // The newest `limit` searches, newest first.
     QList<SearchSummary> recent(int limit = HistoryBounds().searches);
     std::optional<KeptSearch> load(qint64 id);
-    // The newest search with these inputs that was kept before search `before` (any, when none is given).
-    std::optional<qint64> lastMatching(const SearchInputs& inputs, std::optional<qint64> before = std::nullopt);
+    // The newest search with these inputs that was kept before search `before` (any, when none is given) and read at
+    // least `pagesRead` pages, or every shop the service said it found.
+    std::optional<SearchSummary> lastMatching(const SearchInputs& inputs, std::optional<qint64> before = std::nullopt,
+                                              int pagesRead = 0);
     bool remove(qint64 id);
     bool forgetAll();
 
@@ -64,6 +91,8 @@ private:
     bool ready();
     bool openFile();
     bool prepareSchema(QSqlDatabase& db);
+    void watchLocks(QSqlDatabase& db);
+    bool runStep(QSqlDatabase& db, std::initializer_list<const char*> statements, int version);
     void setAside();
     bool failed(const QSqlQuery& query);
     bool insertShops(qint64 id, int from, const QList<KeptShop>& shops);
@@ -73,6 +102,7 @@ private:
 
     QString m_path;
     HistoryBounds m_bounds;
+    std::shared_ptr<HistoryInterruption> m_interruption;
     QString m_connection;
     std::optional<HistoryTrouble> m_trouble;
 };

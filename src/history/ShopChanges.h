@@ -2,6 +2,8 @@
 
 #include "history/KeptSearch.h"
 
+#include <QDateTime>
+
 namespace history {
 
 // What a search's list holds that the last one with the same inputs did not: shops are the same shop by their link,
@@ -13,5 +15,16 @@ struct ShopChanges
     int removed = 0;       // shops of the older list that the newer lacks
 };
 ShopChanges CompareShops(const QList<KeptShop>& before, const QList<KeptShop>& now);
+
+// What a list shown is compared with: the newest earlier search of the same inputs that read at least as many pages
+// (or every shop it was told of); else the newest earlier one, which read fewer and says nothing of what is new.
+struct Comparison
+{
+    QDateTime since;         // when the search compared with ran
+    int pagesThen = 0;       // the pages it read
+    bool fewerPages = false; // it read fewer pages than the list shown: no changes are told
+    ShopChanges changes;
+    bool removedCounted = false; // the list shown has read as many pages as it did, so shops gone are known
+};
 
 } // namespace history

@@ -4,28 +4,6 @@
 #include "run/RunStatus.h"
 
 namespace run {
-namespace {
-
-QString reasonWord(search::PagesEnd end)
-{
-    switch (end) {
-    case search::PagesEnd::Complete:
-        return QStringLiteral("complete");
-    case search::PagesEnd::CountDiffers:
-        return QStringLiteral("count-differs");
-    case search::PagesEnd::EmptyPage:
-        return QStringLiteral("empty-page");
-    case search::PagesEnd::OnlyRepeats:
-        return QStringLiteral("only-repeats");
-    case search::PagesEnd::PageLimit:
-        return QStringLiteral("page-limit");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
-} // namespace
-
 PageLoader::PageLoader(PageHooks hooks, QString settingsLocation, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
@@ -52,7 +30,7 @@ void PageLoader::load(bool all)
         return;
     m_all = std::exchange(m_failed, false) ? m_all || all : all;
     if (m_pages->end()) {
-        stop(stoppedBy(reasonWord(*m_pages->end())));
+        stop(stoppedBy(PagesReasonWord(*m_pages->end())));
         return;
     }
     m_loading = true;
@@ -109,7 +87,7 @@ void PageLoader::appended(quint64 generation, bool ok)
     }
     m_pages->keep(*std::exchange(m_pending, std::nullopt));
     if (m_pages->end())
-        stop(stoppedBy(reasonWord(*m_pages->end())));
+        stop(stoppedBy(PagesReasonWord(*m_pages->end())));
     else if (m_all)
         fetchNext();
     else
@@ -133,6 +111,22 @@ void PageLoader::abandon()
         emit loadingStopped();
 }
 
+void PageLoader::clear()
+{
+    abandon();
+    m_pages.reset();
+}
+
+void PageLoader::endForAnotherHost()
+{
+    if (m_pages && !m_pages->end()) {
+        const bool inFlight = m_loading;
+        abandon();
+        m_hooks.writeStatus(stoppedBy(QStringLiteral("host-changed"), inFlight));
+    }
+    clear();
+}
+
 void PageLoader::stop(const QJsonObject& status)
 {
     m_loading = false;
@@ -144,7 +138,7 @@ void PageLoader::stop(const QJsonObject& status)
 QJsonObject PageLoader::progress(const QString& state) const
 {
     return PagesStatus(state, m_pages->nextPage(), m_pages->pageCount(), m_pages->listed(), m_pages->total(),
-                       m_pages->repeats());
+                       m_pages->serviceTotal(), m_pages->repeats());
 }
 
 // Why the loading stopped, about the page in flight when it failed or was given up, else the last one kept.
@@ -154,7 +148,6 @@ QJsonObject PageLoader::stoppedBy(const QString& reason, bool inFlight) const
     status.insert(QStringLiteral("reason"), reason);
     status.insert(QStringLiteral("page"), m_pages->nextPage() - (inFlight ? 0 : 1));
     status.insert(QStringLiteral("pageLimit"), search::MaxPages);
-    status.insert(QStringLiteral("serviceTotal"), m_pages->serviceTotal());
     return status;
 }
 

@@ -47,6 +47,11 @@ public:
     void cancel();
     // The page is going (a reload, its process gone): the loading ends without a word to it.
     void abandon();
+    // The list shown has no more pages to load: a kept one, or one no longer shown.
+    void clear();
+    // The settings now name another host: the list's pages came from the old one, so none is added to it. The page is
+    // told, where more were to be had.
+    void endForAnotherHost();
 
 signals:
     // The loading has stopped: every page loaded, a stop rule, a failure, or a cancel.

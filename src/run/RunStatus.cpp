@@ -1,11 +1,21 @@
 #include "RunStatus.h"
 
+#include <QJsonArray>
+
 namespace run {
 namespace {
 
 QJsonObject kind(const QString& word)
 {
     return {{QStringLiteral("kind"), word}};
+}
+
+QJsonArray positions(const QList<int>& list)
+{
+    QJsonArray array;
+    for (const int position : list)
+        array.append(position);
+    return array;
 }
 
 } // namespace
@@ -30,7 +40,7 @@ QJsonObject QueryStatus(const search::ShopQuery& query)
     return status;
 }
 
-QJsonObject PagesStatus(const QString& state, int page, int pages, int listed, int total, int repeats)
+QJsonObject PagesStatus(const QString& state, int page, int pages, int listed, int total, int serviceTotal, int repeats)
 {
     QJsonObject status = kind(QStringLiteral("pages"));
     status.insert(QStringLiteral("state"), state);
@@ -38,7 +48,79 @@ QJsonObject PagesStatus(const QString& state, int page, int pages, int listed, i
     status.insert(QStringLiteral("pages"), pages);
     status.insert(QStringLiteral("listed"), listed);
     status.insert(QStringLiteral("total"), total);
+    status.insert(QStringLiteral("serviceTotal"), serviceTotal);
     status.insert(QStringLiteral("repeats"), repeats);
+    return status;
+}
+
+QString PagesReasonWord(search::PagesEnd end)
+{
+    switch (end) {
+    case search::PagesEnd::Complete:
+        return QStringLiteral("complete");
+    case search::PagesEnd::CountDiffers:
+        return QStringLiteral("count-differs");
+    case search::PagesEnd::EmptyPage:
+        return QStringLiteral("empty-page");
+    case search::PagesEnd::OnlyRepeats:
+        return QStringLiteral("only-repeats");
+    case search::PagesEnd::PageLimit:
+        return QStringLiteral("page-limit");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QString KeptTime(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("M月d日 HH:mm"));
+}
+
+QJsonObject ChangesStatus(const history::Comparison& comparison)
+{
+    QJsonObject status = kind(QStringLiteral("changes"));
+    status.insert(QStringLiteral("since"), KeptTime(comparison.since));
+    if (comparison.fewerPages) {
+        status.insert(QStringLiteral("fewerPages"), comparison.pagesThen);
+        return status;
+    }
+    status.insert(QStringLiteral("added"), positions(comparison.changes.added));
+    status.insert(QStringLiteral("rose"), positions(comparison.changes.creditRose));
+    status.insert(QStringLiteral("removed"), comparison.removedCounted ? comparison.changes.removed : -1);
+    return status;
+}
+
+QJsonObject HistoryStatus(const QList<history::SearchSummary>& searches)
+{
+    QJsonArray rows;
+    for (const history::SearchSummary& search : searches) {
+        rows.append(QJsonObject{
+            {QStringLiteral("id"), search.id},
+            {QStringLiteral("keyword"), search.inputs.keyword},
+            {QStringLiteral("lowest"), search.inputs.lowest + 1},
+            {QStringLiteral("highest"), search.inputs.highest + 1},
+            {QStringLiteral("mallOnly"), search.inputs.mallOnly},
+            {QStringLiteral("when"), KeptTime(search.ran)},
+            {QStringLiteral("shops"), search.shopCount},
+            {QStringLiteral("startup"), search.startup},
+        });
+    }
+    QJsonObject status = kind(QStringLiteral("history"));
+    status.insert(QStringLiteral("searches"), rows);
+    return status;
+}
+
+QJsonObject KeptGoneStatus()
+{
+    QJsonObject status = kind(QStringLiteral("message"));
+    status.insert(QStringLiteral("text"), QStringLiteral("这次搜索已不在搜索历史中。"));
+    return status;
+}
+
+QJsonObject KeptStatus(const QDateTime& when)
+{
+    QJsonObject status = kind(QStringLiteral("kept"));
+    status.insert(QStringLiteral("when"), KeptTime(when));
     return status;
 }
 

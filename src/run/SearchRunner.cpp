@@ -36,11 +36,12 @@ void SearchRunner::search()
 {
     if (m_phase == Phase::ShowingFailure) {
         m_triggered = true;
+        m_askedMeanwhile = true;
         return;
     }
     if (isRunning())
         giveUp();
-    start();
+    start(false);
 }
 
 void SearchRunner::trigger()
@@ -48,7 +49,7 @@ void SearchRunner::trigger()
     if (isRunning())
         m_triggered = true;
     else
-        start();
+        start(true);
 }
 
 void SearchRunner::cancel()
@@ -57,6 +58,7 @@ void SearchRunner::cancel()
         return;
     giveUp();
     m_triggered = false;
+    m_askedMeanwhile = false;
     m_hooks.writeStatus(CancelledStatus());
     finish();
 }
@@ -79,9 +81,10 @@ void SearchRunner::pageDrawing()
         m_pageTimeout.stop();
 }
 
-void SearchRunner::start()
+void SearchRunner::start(bool byItself)
 {
     const quint64 run = ++m_run;
+    m_startedByItself = byItself;
     m_stop = {};
     m_phase = Phase::Fetching;
     m_hooks.setBusy(true);
@@ -154,7 +157,7 @@ void SearchRunner::finish()
     m_hooks.setBusy(false);
     emit runFinished();
     if (std::exchange(m_triggered, false))
-        start();
+        start(!std::exchange(m_askedMeanwhile, false));
 }
 
 } // namespace run

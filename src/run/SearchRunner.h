@@ -47,6 +47,8 @@ public:
     // The page shows why the last search that reached it found nothing (a cancelled one leaves it so).
     bool pageShowsFailure() const { return m_pageShowsFailure; }
     void setPageCallTimeout(std::chrono::milliseconds timeout) { m_pageTimeout.setInterval(timeout); }
+    // The run under way (or the last) was started by a document that completed, not by the person.
+    bool startedByItself() const { return m_startedByItself; }
 
     // The search button or Enter: a run under way is given up, and a new one starts with the inputs as they are.
     void search();
@@ -69,7 +71,7 @@ signals:
 private:
     enum class Phase { Idle, Fetching, CallingPage, ShowingFailure };
 
-    void start();
+    void start(bool byItself);
     void fetched(quint64 run, const search::SearchOutcome& outcome);
     void pageAnswered(quint64 run, bool ok);
     void fail();
@@ -84,6 +86,8 @@ private:
     std::stop_source m_stop;
     std::optional<QJsonObject> m_status; // told to the page once writebody has taken the text
     bool m_triggered = false;
+    bool m_askedMeanwhile = false; // the person searched while the failure message was open
+    bool m_startedByItself = false;
     bool m_pageShowsFailure = false;
     QTimer m_searchingDelay;
     QTimer m_pageTimeout;

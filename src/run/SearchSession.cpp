@@ -1,13 +1,29 @@
 #include "SearchSession.h"
 
+#include "history/AnswerShops.h"
 #include "run/RunStatus.h"
 #include "search/ShopPages.h"
 
 namespace run {
+namespace {
 
-SearchSession::SearchSession(SessionHooks hooks, const QString& settingsLocation, QObject* parent)
+history::SearchInputs inputsOf(const ShownList& shown)
+{
+    const search::ShopQuery& query = shown.query;
+    return {query.keyword, query.lowest, query.highest, query.mallOnly, shown.host};
+}
+
+search::ShopQuery queryOf(const history::SearchInputs& inputs)
+{
+    return {inputs.keyword, inputs.mallOnly, inputs.lowest, inputs.highest, 1};
+}
+
+} // namespace
+
+SearchSession::SearchSession(SessionHooks hooks, const QString& settingsLocation, KeptHooks kept, QObject* parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
+    , m_kept(std::move(kept))
     , m_runner(runHooks(), settingsLocation)
     , m_pages(pageHooks(), settingsLocation)
 {
@@ -39,12 +55,29 @@ PageHooks SearchSession::pageHooks()
         },
         [this](const QByteArray& text, std::function<void(bool)> done) {
             m_hooks.appendBody(text, [this, text, done = std::move(done)](bool ok) {
-                if (ok)
-                    emit laterPageShown(text);
+                if (ok && m_kept.laterPageShown)
+                    m_kept.laterPageShown(text, tellChanges());
                 done(ok);
             });
         },
         [this](const QJsonObject& status) { m_hooks.writeStatus(status); },
+    };
+}
+
+// The page is about to show something else: what is still to come about the list it showed is stale.
+quint64 SearchSession::leaveShown()
+{
+    if (m_kept.leaveShown)
+        m_kept.leaveShown();
+    return ++m_shownGeneration;
+}
+
+// What the history finds of the list shown, while it is shown.
+KeptHooks::Compared SearchSession::tellChanges()
+{
+    return [this, generation = m_shownGeneration](const std::optional<history::Comparison>& comparison) {
+        if (comparison && generation == m_shownGeneration)
+            m_hooks.writeStatus(ChangesStatus(*comparison));
     };
 }
 
@@ -54,16 +87,28 @@ void SearchSession::showFirstPage(const search::SearchOutcome& outcome, std::fun
     search::SearchOutcome read = outcome;
     if (!read.pages)
         search::ReadFirstPage(read);
-    m_shownQuery = m_readQuery;
-    m_pages.showing(m_shownQuery, std::move(*read.pages));
-    auto shown = [this, query = m_shownQuery, text = read.text, done = std::move(done)](bool ok) {
+    const quint64 generation = leaveShown();
+    const ShownList shown{m_readQuery, outcome.toolHost,           std::nullopt,
+                          {},          m_runner.startedByItself(), m_runner.pageShowsFailure()};
+    m_pages.showing(shown.query, std::move(*read.pages));
+    auto taken = [this, generation, shown, text = read.text, done = std::move(done)](bool ok) {
         if (ok)
-            emit firstPageShown(query, text);
+            firstPageTaken(generation, shown, text);
         done(ok);
     };
-    m_hooks.writeBody(read.text, std::move(shown), [this] { m_runner.pageTookPiece(); });
+    m_hooks.writeBody(read.text, std::move(taken), [this] { m_runner.pageTookPiece(); });
     // Calls reach the page in order: the list learns which search it answers right after the text.
-    m_hooks.writeStatus(QueryStatus(m_shownQuery));
+    m_hooks.writeStatus(QueryStatus(shown.query));
+}
+
+void SearchSession::firstPageTaken(quint64 generation, const ShownList& shown, const QByteArray& text)
+{
+    if (generation != m_shownGeneration)
+        return;
+    m_shown = shown;
+    m_listingKept = false;
+    if (m_kept.firstPageShown)
+        m_kept.firstPageShown(inputsOf(shown), shown.startup, text, tellChanges());
 }
 
 void SearchSession::search()
@@ -100,9 +145,18 @@ void SearchSession::cancelSearch()
     m_runner.cancel();
 }
 
-void SearchSession::settingsChanged()
+void SearchSession::settingsChanged(bool newHost)
 {
-    m_pages.cancel();
+    if (newHost)
+        m_pages.endForAnotherHost();
+    else
+        m_pages.cancel();
+}
+
+void SearchSession::settingsSaved()
+{
+    if (m_shown.showsFailure && !m_shown.isKept() && !m_listingKept)
+        search();
 }
 
 void SearchSession::loadNext()
@@ -128,6 +182,66 @@ void SearchSession::pageTookPiece()
 void SearchSession::pageDrawing()
 {
     m_runner.pageDrawing();
+}
+
+void SearchSession::listKept()
+{
+    if (!m_kept.list)
+        return;
+    m_runner.cancel();
+    m_pages.cancel();
+    m_kept.list([this, generation = leaveShown()](const QList<history::SearchSummary>& searches) {
+        if (generation != m_shownGeneration)
+            return;
+        m_pages.clear();
+        m_listingKept = true;
+        m_hooks.writeStatus(HistoryStatus(searches));
+    });
+}
+
+void SearchSession::showKept(qint64 id)
+{
+    if (!m_kept.load)
+        return;
+    m_kept.load(id, [this, id, generation = leaveShown()](const std::optional<history::KeptSearch>& kept) {
+        showKeptList(generation, id, kept);
+    });
+}
+
+void SearchSession::showKeptList(quint64 generation, qint64 id, const std::optional<history::KeptSearch>& kept)
+{
+    if (generation != m_shownGeneration)
+        return;
+    if (!kept) {
+        m_hooks.writeStatus(KeptGoneStatus());
+        return;
+    }
+    m_runner.cancel();
+    m_pages.clear();
+    const ShownList shown{queryOf(kept->inputs), kept->inputs.host, id, kept->ran, kept->startup, false};
+    m_hooks.writeBody(history::AnswerText(kept->shops, kept->total),
+                      [this, generation, shown](bool ok) {
+                          if (ok && generation == m_shownGeneration) {
+                              m_shown = shown;
+                              m_listingKept = false;
+                          }
+                      },
+                      {});
+    m_hooks.writeStatus(QueryStatus(shown.query));
+    m_hooks.writeStatus(KeptStatus(shown.keptAt));
+}
+
+void SearchSession::forgetKept(qint64 id)
+{
+    if (m_kept.forget)
+        m_kept.forget(id, [this] { listKept(); });
+}
+
+void SearchSession::searchAgain()
+{
+    if (m_shown.isKept())
+        m_hooks.showInputs(m_shown.query);
+    search();
 }
 
 } // namespace run

@@ -925,14 +925,14 @@ void TestCli::keepsSearchesInTheHistory()
     const auto [firstShops, total] = shopsOf(first.out);
     QCOMPARE(firstShops.size(), 40);
 
+    // The last search read one page: none of the second page's shops is known to be new.
     const Run twoPages =
         search(every + QStringList{QStringLiteral("--pages"), QStringLiteral("2"), QStringLiteral("--new")});
     QCOMPARE(twoPages.exitCode, 0);
     const auto [added, addedTotal] = shopsOf(twoPages.out);
-    QCOMPARE(added.size(), 40); // the second page's
+    QCOMPARE(added, QStringList());
     QCOMPARE(addedTotal, total);
-    for (const QString& title : added)
-        QVERIFY(!firstShops.contains(title));
+    QVERIFY2(twoPages.err.contains("read 1 page(s) only: no shop is said new"), twoPages.err.constData());
     QCOMPARE(shopsOf(search(every + QStringList{QStringLiteral("--new")}).out).first, QStringList());
     QCOMPARE(search({QStringLiteral("-k"), QStringLiteral("鞋"), QStringLiteral("--no-history")}).exitCode, 0);
 

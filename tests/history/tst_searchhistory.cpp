@@ -34,6 +34,13 @@ KeptSearch searchOf(const QList<KeptShop>& listed, history::SearchInputs inputs 
     return {std::move(inputs), QDateTime::currentDateTime(), listed.size(), 1, listed};
 }
 
+std::optional<qint64> lastId(SearchHistory& kept, const history::SearchInputs& inputs,
+                             std::optional<qint64> before = std::nullopt, int pagesRead = 0)
+{
+    const auto found = kept.lastMatching(inputs, before, pagesRead);
+    return found ? std::optional(found->id) : std::nullopt;
+}
+
 QStringList titles(const QList<KeptShop>& listed)
 {
     QStringList found;
@@ -54,6 +61,7 @@ private slots:
     void keepsToItsBounds();
     void setsAsideAFileItCannotRead_data();
     void setsAsideAFileItCannotRead();
+    void bringsAnEarlierFormatForward();
     void leavesAloneWhatOthersCanChange();
     void losesNothingToASecondWriter();
     void forgets();
@@ -104,14 +112,19 @@ void TestSearchHistory::keepsASearchAndItsLaterPages()
     const history::SearchInputs every{QString(), 4, 19, false, Shoes.host};
     const auto all = kept.keep(searchOf({{QStringLiteral("无链接"), QString(), 0, QString()}}, every));
     QVERIFY(all);
-    QCOMPARE(kept.lastMatching({QStringLiteral(""), 4, 19, false, Shoes.host}), all);
+    QCOMPARE(lastId(kept, {QStringLiteral(""), 4, 19, false, Shoes.host}), all);
     QCOMPARE(kept.load(*all)->shops.size(), 1);
 
     // The last search with the same inputs, before a given one or at all.
     const auto third = kept.keep(searchOf(shops(QStringLiteral("a"), 1)));
-    QCOMPARE(kept.lastMatching(Shoes, *third), first);
-    QCOMPARE(kept.lastMatching(Shoes), third);
-    QCOMPARE(kept.lastMatching(Shoes, *first), std::nullopt);
+    QCOMPARE(lastId(kept, Shoes, *third), first);
+    QCOMPARE(lastId(kept, Shoes), third);
+    QCOMPARE(lastId(kept, Shoes, *first), std::nullopt);
+    // One that read as many pages as asked, or every shop it was told of: the first read 2 of its 120, the third
+    // all of its 1.
+    QCOMPARE(lastId(kept, Shoes, std::nullopt, 2), third);
+    QCOMPARE(lastId(kept, Shoes, *third, 2), first);
+    QCOMPARE(lastId(kept, Shoes, *third, 3), std::nullopt);
     QVERIFY(!kept.trouble());
 
     // Only the owner reads it.
@@ -199,6 +212,51 @@ void TestSearchHistory::setsAsideAFileItCannotRead()
     QVERIFY(history.keep(searchOf(shops(QStringLiteral("b"), 2))));
     QVERIFY(!history.trouble());
     QCOMPARE(history.recent().size(), 2);
+}
+
+// A file of the first format, as the program before this one wrote it, is taken in place with its searches.
+void TestSearchHistory::bringsAnEarlierFormatForward()
+{
+    QDir().mkpath(QFileInfo(path()).path());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const char* statement : {
+                 "CREATE TABLE searches (id INTEGER PRIMARY KEY, ran INTEGER NOT NULL, keyword TEXT NOT NULL, "
+                 "lowest INTEGER NOT NULL, highest INTEGER NOT NULL, mall INTEGER NOT NULL, host TEXT NOT NULL, "
+                 "total INTEGER NOT NULL, pages INTEGER NOT NULL, shops INTEGER NOT NULL)",
+                 "CREATE TABLE shops (id INTEGER PRIMARY KEY, title TEXT NOT NULL, link TEXT NOT NULL, "
+                 "kind TEXT NOT NULL, UNIQUE (link, title, kind))",
+                 "CREATE TABLE listed (search INTEGER NOT NULL, position INTEGER NOT NULL, shop INTEGER NOT NULL, "
+                 "credit INTEGER NOT NULL, PRIMARY KEY (search, position)) WITHOUT ROWID",
+                 "CREATE INDEX listed_shop ON listed (shop)",
+                 "INSERT INTO searches VALUES (3, 1767419340000, '鞋', 4, 19, 0, '127.0.0.1:8080', 1, 1, 1)",
+                 "INSERT INTO shops VALUES (1, '店', 'http://a.test/1', 'B')",
+                 "INSERT INTO listed VALUES (3, 0, 1, 7)",
+                 "PRAGMA user_version = 1",
+             })
+            QVERIFY2(query.exec(QString::fromUtf8(statement)), statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+
+    SearchHistory history(path());
+    const QList<history::SearchSummary> recent = history.recent();
+    QCOMPARE(recent.size(), 1);
+    QCOMPARE(recent.first().id, 3);
+    QVERIFY(!recent.first().startup);
+    QCOMPARE(history.load(3)->shops,
+             (QList<KeptShop>{{QStringLiteral("店"), QStringLiteral("http://a.test/1"), 7, QStringLiteral("B")}}));
+    KeptSearch startup = searchOf(shops(QStringLiteral("a"), 1));
+    startup.startup = true;
+    QVERIFY(history.keep(startup));
+    QVERIFY(history.recent().first().startup);
+    QVERIFY(!history.trouble());
+    QVERIFY(QFileInfo::exists(path()));
+    QCOMPARE(QDir(QFileInfo(path()).path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
 }
 
 void TestSearchHistory::leavesAloneWhatOthersCanChange()

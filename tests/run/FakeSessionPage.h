@@ -24,12 +24,26 @@ struct FakeSessionPage
     QList<std::function<void(bool)>> pageAnswers;
     QList<QJsonObject> statuses;
 
+    // What the session asked of the history, and the answers it waits for.
+    struct Shown
+    {
+        history::SearchInputs inputs;
+        bool startup = false;
+        QByteArray text;
+        run::KeptHooks::Compared compared;
+    };
+    QList<Shown> firstPages;
+    QList<Shown> laterPages;
+    QList<std::function<void(QList<history::SearchSummary>)>> listings;
+    QList<std::function<void(std::optional<history::KeptSearch>)>> loads;
+
     run::SessionHooks hooks()
     {
         return {
             [this] {
                 return search::ShopQuery{keyword, false, 4, 19};
             },
+            [this](const search::ShopQuery& query) { keyword = query.keyword; },
             [this](const search::ShopQuery& query, std::stop_token stop,
                    std::function<void(search::SearchOutcome)> done) {
                 fetches.append({query, std::move(stop), std::move(done)});
@@ -45,6 +59,23 @@ struct FakeSessionPage
             [this](const QJsonObject& status) { statuses.append(status); },
             [] {},
             [](bool) {},
+        };
+    }
+
+    run::KeptHooks keptHooks()
+    {
+        return {
+            [this](const history::SearchInputs& inputs, bool startup, const QByteArray& text,
+                   run::KeptHooks::Compared compared) {
+                firstPages.append({inputs, startup, text, compared});
+            },
+            [this](const QByteArray& text, run::KeptHooks::Compared compared) {
+                laterPages.append({{}, false, text, compared});
+            },
+            [] {},
+            [this](std::function<void(QList<history::SearchSummary>)> listed) { listings.append(listed); },
+            [this](qint64, std::function<void(std::optional<history::KeptSearch>)> loaded) { loads.append(loaded); },
+            [](qint64, std::function<void()> forgotten) { forgotten(); },
         };
     }
 
@@ -68,12 +99,13 @@ struct FakeSessionPage
         pageAnswers.last()(ok);
         QCoreApplication::sendPostedEvents();
     }
-    QJsonObject lastPagesStatus() const
+    QJsonObject lastStatus(QLatin1String kind) const
     {
         for (auto status = statuses.crbegin(); status != statuses.crend(); ++status) {
-            if (status->value(QLatin1String("kind")) == QLatin1String("pages"))
+            if (status->value(QLatin1String("kind")) == kind)
                 return *status;
         }
         return {};
     }
+    QJsonObject lastPagesStatus() const { return lastStatus(QLatin1String("pages")); }
 };

@@ -822,10 +822,10 @@ void TestResultsPage::showsHowLoadingStands()
                        " document.getElementById('more').hidden, document.getElementById('load-next').ariaDisabled,"
                        " document.getElementById('pages-note').textContent].join('|')");
     QCOMPARE(RunPageScript(*m_view.page(), strip).toString(), QStringLiteral("true||false|false|"));
-    bridge::CallWriteStatus(*m_view.page(), run::PagesStatus(QStringLiteral("loading"), 3, 5, 120, 200, 2));
+    bridge::CallWriteStatus(*m_view.page(), run::PagesStatus(QStringLiteral("loading"), 3, 5, 120, 200, 200, 2));
     QTRY_COMPARE(RunPageScript(*m_view.page(), strip).toString(),
                  QStringLiteral("false|正在载入第 3 / 5 页…… 已列出 120 / 200 家|false|true|"));
-    QJsonObject stopped = run::PagesStatus(QStringLiteral("stopped"), 100, 5, 4000, 9000, 2);
+    QJsonObject stopped = run::PagesStatus(QStringLiteral("stopped"), 100, 5, 4000, 9000, 9000, 2);
     stopped.insert(QStringLiteral("reason"), QStringLiteral("page-limit"));
     stopped.insert(QStringLiteral("pageLimit"), 100);
     bridge::CallWriteStatus(*m_view.page(), stopped);
@@ -853,7 +853,7 @@ void TestResultsPage::keepsTheFocusAndThePlaceWhileLoading()
             .toString();
     };
     RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('load-next').focus()"));
-    bridge::CallWriteStatus(*m_view.page(), run::PagesStatus(QStringLiteral("loading"), 2, 5, 40, 200, 0));
+    bridge::CallWriteStatus(*m_view.page(), run::PagesStatus(QStringLiteral("loading"), 2, 5, 40, 200, 200, 0));
     QTRY_COMPARE(focused(), QStringLiteral("load-next"));
 
     // End on the list while the strip shows: the last row stands above the strip, not under it.
@@ -868,7 +868,7 @@ void TestResultsPage::keepsTheFocusAndThePlaceWhileLoading()
     RunPageScript(*m_view.page(), QStringLiteral("window.scrollTo(0, 300); document.getElementById('paging-cancel')"
                                                  ".focus(); window.listTopBefore = document.getElementById('shops')"
                                                  ".getBoundingClientRect().top"));
-    QJsonObject cancelled = run::PagesStatus(QStringLiteral("stopped"), 2, 5, 40, 200, 0);
+    QJsonObject cancelled = run::PagesStatus(QStringLiteral("stopped"), 2, 5, 40, 200, 200, 0);
     cancelled.insert(QStringLiteral("reason"), QStringLiteral("cancelled"));
     bridge::CallWriteStatus(*m_view.page(), cancelled);
     QTRY_COMPARE(focused(), QStringLiteral("load-next"));
@@ -878,7 +878,7 @@ void TestResultsPage::keepsTheFocusAndThePlaceWhileLoading()
              true);
 
     // Every page in: 载入下一页 goes, and the focus goes to the list.
-    QJsonObject complete = run::PagesStatus(QStringLiteral("stopped"), 5, 5, 40, 40, 0);
+    QJsonObject complete = run::PagesStatus(QStringLiteral("stopped"), 5, 5, 40, 40, 40, 0);
     complete.insert(QStringLiteral("reason"), QStringLiteral("complete"));
     bridge::CallWriteStatus(*m_view.page(), complete);
     QTRY_VERIFY(focused().contains(QLatin1String("shop")));
