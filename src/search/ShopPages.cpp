@@ -101,8 +101,9 @@ ShopPages::ShopPages(const QByteArray& firstPage)
     std::tie(m_head, m_tail) = frameOf(firstPage, *response);
     m_pageSize = int(shops.size());
     m_total = std::max(first.total, int(first.added.size()));
+    m_firstHadOthers = first.others > 0;
     add(first);
-    if (listed() >= m_total)
+    if (listed() >= m_total || (!shops.isEmpty() && pageCount() <= 1))
         endAfter(first);
     else if (shops.isEmpty())
         m_end = PagesEnd::EmptyPage;
@@ -118,7 +119,7 @@ int ShopPages::pageCount() const
 
 QByteArray ShopPages::firstAnswer(const QByteArray& firstPage) const
 {
-    return m_isList && m_repeats > 0 ? combined() : firstPage;
+    return m_isList && (m_repeats > 0 || m_firstHadOthers) ? combined() : firstPage;
 }
 
 PageTaken ShopPages::readShops(const QJsonArray& shops, const QList<QByteArray>& written) const
@@ -127,8 +128,10 @@ PageTaken ShopPages::readShops(const QJsonArray& shops, const QList<QByteArray>&
     taken.shops = int(shops.size());
     QSet<QString> onThisPage;
     for (qsizetype i = 0; i < shops.size(); ++i) {
-        if (!shops.at(i).isObject())
+        if (!shops.at(i).isObject()) {
+            ++taken.others;
             continue;
+        }
         const QString key = identity(shops.at(i).toObject());
         if (m_seen.contains(key) || onThisPage.contains(key)) {
             ++taken.repeats;
@@ -175,6 +178,8 @@ void ShopPages::keep(const PageTaken& page)
         endAfter(page);
     else if (m_next >= MaxPages)
         m_end = PagesEnd::PageLimit;
+    else if (m_next >= pageCount()) // every page the service counts is read; what is missing came as repeats
+        endAfter(page);
     ++m_next;
 }
 

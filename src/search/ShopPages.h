@@ -33,6 +33,7 @@ struct PageTaken
     QByteArray text;         // the page, kept with its shops
     QStringList keys;        // what tells each added shop from the others
     int repeats = 0;         // shops of the page already listed (or twice on it), left out
+    int others = 0;          // entries of its list that are no shop (not an object), left out
     int shops = 0;           // how many shops the page listed
     int total = 0;           // how many the page said the service found
 };
@@ -62,7 +63,8 @@ public:
     // Set once no more pages are to be loaded.
     std::optional<PagesEnd> end() const { return m_end; }
 
-    // The first page as it is to be shown: as it came, or without its repeats where it had any.
+    // The first page as it is to be shown: as it came, or without its repeats and the entries that are no shop
+    // where it had any, so that the page and the history count the same shops.
     QByteArray firstAnswer(const QByteArray& firstPage) const;
     // Reads the result text of page nextPage(), changing nothing; nullopt when it is not a list of shops.
     std::optional<PageTaken> read(const QByteArray& text) const;
@@ -92,6 +94,7 @@ private:
     int m_pageSize = 0;
     int m_next = 2;
     int m_repeats = 0;
+    bool m_firstHadOthers = false;
     std::optional<PagesEnd> m_end;
 };
 

@@ -36,6 +36,7 @@ private slots:
     void stopsAtTheLastPageTheServiceLists();
     void takesAPageThatIsNoListAgain();
     void keepsTheShopsAsTheServiceWroteThem();
+    void leavesOutWhatIsNoShop();
     void keepsOnlyAPageThatWasShown();
     void countsPagesOfAHugeTotal();
     void findsTheListByTheTextsStructure();
@@ -57,8 +58,11 @@ void TestShopPages::gathersPages_data()
     QTest::newRow("only repeats") << QList{ShopListText("a,b", 10), ShopListText("b,a", 10)} << QStringLiteral("a,b")
                                   << 2 << std::optional(PagesEnd::OnlyRepeats);
     QTest::newRow("repeats across pages, left out")
-        << QList{ShopListText("a,b", 6), ShopListText("b,c", 6), ShopListText("a,d,e", 6)}
+        << QList{ShopListText("a,b", 8), ShopListText("b,c", 8), ShopListText("a,d,e", 8)}
         << QStringLiteral("a,b,c,d,e") << 2 << std::optional<PagesEnd>();
+    QTest::newRow("every page the service counts read, with repeats: not every shop")
+        << QList{ShopListText("a,b", 6), ShopListText("b,c", 6), ShopListText("a,d", 6)} << QStringLiteral("a,b,c,d")
+        << 2 << std::optional(PagesEnd::CountDiffers);
     QTest::newRow("without a link: the same name and credit")
         << QList{ShopListText("-x,-y", 6), ShopListText("-x,-z", 6)} << QStringLiteral("-x,-y,-z") << 1
         << std::optional<PagesEnd>();
@@ -71,8 +75,10 @@ void TestShopPages::gathersPages_data()
     QTest::newRow("a total too low: not every shop")
         << QList{ShopListText("a,b,c", 2)} << QStringLiteral("a,b,c") << 0 << std::optional(PagesEnd::CountDiffers);
     QTest::newRow("repeats on the first page, left out and counted")
-        << QList{ShopListText("a,b,a,b", 4), ShopListText("c,d", 4)} << QStringLiteral("a,b,c,d") << 2
+        << QList{ShopListText("a,b,a,b", 6), ShopListText("c,d,e,f", 6)} << QStringLiteral("a,b,c,d,e,f") << 2
         << std::optional(PagesEnd::Complete);
+    QTest::newRow("one page by the service's count, with repeats")
+        << QList{ShopListText("a,b,a", 3)} << QStringLiteral("a,b") << 1 << std::optional(PagesEnd::CountDiffers);
     QTest::newRow("everything on the first page")
         << QList{ShopListText("a,b", 2)} << QStringLiteral("a,b") << 0 << std::optional(PagesEnd::Complete);
 }
@@ -168,6 +174,20 @@ void TestShopPages::keepsTheShopsAsTheServiceWroteThem()
 }
 
 // A page read but never kept (the results page could not show it) leaves the list as it was and is next again.
+// An entry of the list that is no object is no shop, for the page as for the history: the first answer leaves it
+// out, so the positions both count are the same.
+void TestShopPages::leavesOutWhatIsNoShop()
+{
+    const QByteArray first = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+                             R"({"shop_title":"甲","click_url":"http://s.test/1"},[],null,"乙",7,)"
+                             R"({"shop_title":"丙","click_url":"http://s.test/3"}]},"total_results":2}})";
+    const ShopPages gathered(first);
+    QCOMPARE(gathered.listed(), 2);
+    QCOMPARE(ShopNames(gathered.firstAnswer(first)), QStringLiteral("甲,丙"));
+    QCOMPARE(ShopList(gathered.firstAnswer(first)).size(), 2);
+    QCOMPARE(gathered.end(), std::optional(PagesEnd::Complete));
+}
+
 void TestShopPages::keepsOnlyAPageThatWasShown()
 {
     ShopPages gathered(ShopListText("a", 2));
