@@ -75,6 +75,10 @@ private slots:
     void staysSteadyUnderThePointer();
     void keepsItsPlaceWhileRowsAreAppended();
     void showsHowLoadingStands();
+    void countsWhatTheLastPageSaid();
+    void saysWhatChangedSinceTheLastSearch_data();
+    void saysWhatChangedSinceTheLastSearch();
+    void listsTheSearchesKept();
     void keepsTheFocusAndThePlaceWhileLoading();
     void takesRowsTogetherByKeys_data();
     void takesRowsTogetherByKeys();
@@ -489,6 +493,8 @@ void TestResultsPage::countsInOneLine_data()
     QTest::newRow("the service found more than it listed")
         << QByteArray("1234") << QStringLiteral("共找到 1234 家店铺，列出 2 家");
     QTest::newRow("no total given") << QByteArray("{}") << QStringLiteral("共 2 家店铺");
+    QTest::newRow("the service's total below the rows is its word")
+        << QByteArray("1") << QStringLiteral("列出 2 家（服务称共 1 家）");
 }
 
 void TestResultsPage::countsInOneLine()
@@ -531,7 +537,7 @@ void TestResultsPage::readsOddShops()
     // each shop shows what can be read of it, and the shops around them are shown as usual.
     const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
     const QJsonObject shown = show(shopsJson(
-        R"({"shop_title":"前","seller_credit":"3"},)"
+        R"({"shop_title":"前","seller_credit":"3"},[{"shop_title":"数组"}],)"
         R"({"shop_title":{"toString":1},"seller_credit":{"valueOf":2,"toString":3},"click_url":["http://a.test"]},)"
         R"({"shop_title":[1,2],"seller_credit":)" +
             deep +
@@ -838,6 +844,92 @@ void TestResultsPage::showsHowLoadingStands()
     QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('paging-progress').ariaLabel"))
                  .toString(),
              QStringLiteral("载入进度"));
+}
+
+// The count line follows the service's last word; a new host ends the paging with a sentence of its own.
+void TestResultsPage::countsWhatTheLastPageSaid()
+{
+    QByteArray first = manyShops(40);
+    first.replace(R"("total_results":40)", R"("total_results":50)");
+    show(first);
+    QVERIFY(AppendBody(*m_view.page(), manyShops(40).replace("店", "铺")));
+    QJsonObject stopped = run::PagesStatus(QStringLiteral("stopped"), 2, 2, 80, 50, 50, 0);
+    stopped.insert(QStringLiteral("reason"), QStringLiteral("count-differs"));
+    bridge::CallWriteStatus(*m_view.page(), stopped);
+    const QString summary = QStringLiteral("document.getElementById('summary').textContent");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), summary).toString(), QStringLiteral("列出 80 家（服务称共 50 家）"));
+    bridge::CallWriteStatus(*m_view.page(), run::PagesStatus(QStringLiteral("more"), 3, 2, 80, 50, 300, 0));
+    QTRY_COMPARE(RunPageScript(*m_view.page(), summary).toString(), QStringLiteral("共找到 300 家店铺，列出 80 家"));
+
+    QJsonObject moved = run::PagesStatus(QStringLiteral("stopped"), 3, 8, 80, 300, 300, 0);
+    moved.insert(QStringLiteral("reason"), QStringLiteral("host-changed"));
+    bridge::CallWriteStatus(*m_view.page(), moved);
+    QTRY_COMPARE(
+        RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('pages-note').textContent")).toString(),
+        QStringLiteral("搜索服务已更换：要载入其余的页，请重新搜索。"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('more').hidden")).toBool(), true);
+}
+
+void TestResultsPage::saysWhatChangedSinceTheLastSearch_data()
+{
+    history::Comparison changed{QDateTime(QDate(2027, 1, 3), QTime(5, 49)), 1, false, {{1, 2}, {0}, 3}, true};
+    history::Comparison unknownGone = changed;
+    unknownGone.removedCounted = false;
+    history::Comparison fewer{QDateTime(QDate(2027, 1, 3), QTime(5, 49)), 1, true, {}, false};
+    QTest::addColumn<QJsonObject>("status");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("marks");
+    QTest::newRow("new, gone and risen") << run::ChangesStatus(changed)
+                                         << QStringLiteral("比上次（1月3日 05:49）新增 2 家，减少 3 家，信用升级 1 家")
+                                         << QStringLiteral("↑,新,新,,,");
+    QTest::newRow("gone not yet known") << run::ChangesStatus(unknownGone)
+                                        << QStringLiteral("比上次（1月3日 05:49）新增 2 家，信用升级 1 家")
+                                        << QStringLiteral("↑,新,新,,,");
+    QTest::newRow("the last one read fewer pages")
+        << run::ChangesStatus(fewer) << QStringLiteral("上次（1月3日 05:49）只载入了 1 页，无从比较新增。")
+        << QStringLiteral(",,,,,");
+}
+
+void TestResultsPage::saysWhatChangedSinceTheLastSearch()
+{
+    QFETCH(QJsonObject, status);
+    show(SixShops);
+    bridge::CallWriteStatus(*m_view.page(), status);
+    QTRY_VERIFY(!RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('since').hidden")).toBool());
+    QTEST(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('since').textContent")).toString(),
+          "line");
+    QTEST(RunPageScript(*m_view.page(),
+                        QStringLiteral("[...document.querySelectorAll('#shops > li')].map(row => "
+                                       "(row.querySelector('.rose') ? '↑' : '') + (row.querySelector('.new') ? '新' : "
+                                       "'')).join()"))
+              .toString(),
+          "marks");
+}
+
+// The searches kept as the page lists them: what each asked for, when, and whether the window searched by itself.
+void TestResultsPage::listsTheSearchesKept()
+{
+    history::SearchSummary startup;
+    startup.id = 4;
+    startup.inputs = {QString(), 4, 19, false, QStringLiteral("127.0.0.1:8080")};
+    startup.ran = QDateTime(QDate(2027, 1, 3), QTime(5, 49));
+    startup.shopCount = 40;
+    startup.startup = true;
+    history::SearchSummary shoes = startup;
+    shoes.id = 5;
+    shoes.inputs.keyword = QStringLiteral("鞋");
+    shoes.startup = false;
+    bridge::CallWriteStatus(*m_view.page(), run::HistoryStatus({shoes, startup}));
+    const QString rows = QStringLiteral("[...document.querySelectorAll('#searches > li')]"
+                                        ".map(row => row.getAttribute('aria-label')).join('|')");
+    QTRY_COMPARE(
+        RunPageScript(*m_view.page(), rows).toString(),
+        QStringLiteral(
+            "鞋，5个红心 至 5个金冠，1月3日 05:49，40 家|全部，5个红心 至 5个金冠，1月3日 05:49，启动时，40 家"));
+    bridge::CallWriteStatus(*m_view.page(), run::HistoryStatus({}));
+    QTRY_COMPARE(
+        RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('summary').textContent")).toString(),
+        QStringLiteral("还没有保存的搜索。"));
 }
 
 // The paging controls keep the focus off the page body, rows moved to stay above the loading strip, and the note

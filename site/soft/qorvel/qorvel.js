@@ -97,6 +97,11 @@ function badge(level, withTitle = true) {
     return node;
 }
 
+// An entry of the list is a shop when it is an object, as the window and the history count them: never an array.
+function isShop(entry) {
+    return entry !== null && typeof entry === 'object' && !Array.isArray(entry);
+}
+
 function shopRecord(shop, index) {
     const title = fieldText(shop.shop_title);
     const address = typeof shop.click_url === 'string' && isWebAddress(shop.click_url) ? shop.click_url : '';
@@ -604,18 +609,26 @@ function drawKinds() {
         kinds.children[focused].focus();
 }
 
+// The shops listed against what the service last said it found; a total below them is the service's word, not ours.
 function countLine(narrowed) {
     const listed = view.shops.length;
     if (narrowed)
         return `显示 ${view.shown.length} / ${listed} 家店铺`;
-    return view.total === listed ? `共 ${listed} 家店铺` : `共找到 ${view.total} 家店铺，列出 ${listed} 家`;
+    if (view.total === listed)
+        return `共 ${listed} 家店铺`;
+    return view.total > listed ? `共找到 ${view.total} 家店铺，列出 ${listed} 家`
+                               : `列出 ${listed} 家（服务称共 ${view.total} 家）`;
+}
+
+function isNarrowed() {
+    return view.filter !== '' || view.kind !== null || view.mallOnly || view.newOnly;
 }
 
 // The shops shown, as the filter, the toggles and the order choose them; `current` stays on the shop it was on where
 // that shop is still shown.
 function refreshView(keepCurrent) {
     const currentShop = keepCurrent ? view.shown[view.current] : undefined;
-    const narrowed = view.filter !== '' || view.kind !== null || view.mallOnly || view.newOnly;
+    const narrowed = isNarrowed();
     let shown = narrowed ? view.shops.filter(shop => passesFilter(shop) && passesKind(shop) && passesMall(shop) &&
                                                      passesNew(shop))
                          : view.shops;
@@ -655,7 +668,7 @@ function appendbody(text) {
     if (!Array.isArray(shops))
         throw new TypeError('no list of shops');
     for (const shop of shops) {
-        if (shop !== null && typeof shop === 'object')
+        if (isShop(shop))
             view.shops.push(shopRecord(shop, view.shops.length));
     }
     const list = document.getElementById('shops');
@@ -691,6 +704,8 @@ function pagesSentence(status) {
         return `服务最多提供 ${number(status.pageLimit)} 页，载入已停止。`;
     case 'cancelled':
         return `载入已取消，已列出 ${number(status.listed)} 家店铺。`;
+    case 'host-changed':
+        return '搜索服务已更换：要载入其余的页，请重新搜索。';
     case 'failed': {
         const failure = status.failure !== null && typeof status.failure === 'object' ? status.failure : {};
         const why = FailureSentences[failure.kind] ? FailureSentences[failure.kind](failure) : '';
@@ -734,11 +749,17 @@ function showPages(status) {
         bar.max = Math.max(1, number(status.total));
         bar.value = number(status.listed);
     }
+    // The count line follows what the service said last.
+    if (typeof status.serviceTotal === 'number') {
+        view.total = number(status.serviceTotal);
+        document.getElementById('summary').textContent = countLine(isNarrowed());
+    }
     const note = document.getElementById('pages-note');
     const reason = String(status.reason ?? '');
     const sentences = [];
     if (state === 'stopped') {
-        view.pagesDone = ['complete', 'count-differs', 'empty-page', 'only-repeats', 'page-limit'].includes(reason);
+        view.pagesDone = ['complete', 'count-differs', 'empty-page', 'only-repeats', 'page-limit', 'host-changed']
+            .includes(reason);
         sentences.push(pagesSentence(status));
     }
     if (number(status.repeats) > 0 && !view.pagesLoading)
@@ -769,15 +790,21 @@ function positionsOf(value) {
 }
 
 // New shops carry a badge, those whose credit rose an arrow; the head says how many of each, and how many went.
+// A list is compared only with a search that read as many pages: where the last one read fewer, nothing is new.
 function showChanges(status) {
     view.added = positionsOf(status.added);
     view.rose = positionsOf(status.rose);
-    const parts = [`新增 ${view.added.size} 家`];
-    if (number(status.removed) >= 0 && status.removed !== undefined)
-        parts.push(`减少 ${number(status.removed)} 家`);
-    parts.push(`信用升级 ${view.rose.size} 家`);
     const since = document.getElementById('since');
-    since.textContent = `比上次（${fieldText(status.since)}）${parts.join('，')}`;
+    if (status.fewerPages !== undefined) {
+        view.newOnly = false;
+        since.textContent = `上次（${fieldText(status.since)}）只载入了 ${number(status.fewerPages)} 页，无从比较新增。`;
+    } else {
+        const parts = [`新增 ${view.added.size} 家`];
+        if (number(status.removed) >= 0 && status.removed !== undefined)
+            parts.push(`减少 ${number(status.removed)} 家`);
+        parts.push(`信用升级 ${view.rose.size} 家`);
+        since.textContent = `比上次（${fieldText(status.since)}）${parts.join('，')}`;
+    }
     since.hidden = false;
     refreshView(true);
 }
@@ -817,7 +844,8 @@ function searchRow(search, position, count) {
     const keyword = fieldText(search.keyword);
     const range = [creditLevel(search.lowest), creditLevel(search.highest)].map(levelWords).join(' 至 ');
     const words = [keyword === '' ? '全部' : keyword, range, search.mallOnly === true ? '仅商城' : '',
-                   fieldText(search.when), `${number(search.shops)} 家`].filter(Boolean);
+                   fieldText(search.when), search.startup === true ? '启动时' : '', `${number(search.shops)} 家`]
+        .filter(Boolean);
     row.appendChild(element('span', 'title', words[0]));
     row.appendChild(element('span', 'search-detail', words.slice(1).join(' · ')));
     row.setAttribute('aria-label', words.join('，'));
@@ -1012,7 +1040,7 @@ function writebody(text) {
     }
     const listed = [];
     for (const shop of shops) {
-        if (shop !== null && typeof shop === 'object')
+        if (isShop(shop))
             listed.push(shopRecord(shop, listed.length));
     }
     const total = Number.parseInt(fieldText(response.total_results), 10);
