@@ -157,7 +157,7 @@ void TestKeptSearches::closesAtOnceWhileAnotherProgramHoldsTheLock()
     QVERIFY2(closing.elapsed() < 30000, qPrintable(QString::number(closing.elapsed())));
     QCOMPARE(after.load(), 0);
     QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
-    other.close();
+    other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
     QCOMPARE(SearchHistory(path()).recent().size(), 0);
 }

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,8 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -204,6 +207,7 @@ private slots:
     void searchesWhatTheKeywordBoxShows();
     void remembersWhatChangedSinceTheLastSearch();
     void showsTheSearchesKept();
+    void closesAtOnceWithHistoryJobsQueued();
 
 private:
     // A window of its own, after its first, automatic search: for what only a window's start shows.
@@ -1546,6 +1550,42 @@ void TestWindow::showsTheSearchesKept()
     QCOMPARE(server.requests().size(), requests + 1);
     QVERIFY(form->findChild<QCheckBox*>(QStringLiteral("m_mall"))->isChecked());
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("m_key"))->text(), QString());
+}
+
+// Another program holds the history's write lock while the window keeps a search, and a search is under way: the
+// window goes at once (within the history's bound, not its wait for the lock), with no box from any thread.
+void TestWindow::closesAtOnceWithHistoryJobsQueued()
+{
+    QTemporaryDir data;
+    const QString path = data.filePath(QStringLiteral("history.sqlite"));
+    ScriptedServer server({{shopsPage("ab", 2), Then::Keep},
+                           {shopsPage("cd", 2), Then::Keep},
+                           {QByteArray(), Then::Stall},
+                           {QByteArray(), Then::Stall}});
+    auto form = windowWithHistory(server, path);
+    QVERIFY(form);
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+    other.setDatabaseName(path);
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+    QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+    form->findChild<QLineEdit*>(QStringLiteral("m_key"))->setText(QStringLiteral("茶"));
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 1); // the page took it: its keeping waits for the lock
+    form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QVERIFY(server.waitForRequests(server.requests().size() + 1, std::chrono::seconds(10)));
+
+    QElapsedTimer closing;
+    closing.start();
+    form->close();
+    form.reset();
+    // Waiting for the lock would take the history's five seconds.
+    QVERIFY2(closing.elapsed() < 4000, qPrintable(QString::number(closing.elapsed())));
+    QCOMPARE(m_boxes.size(), 0);
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
 }
 
 int main(int argc, char* argv[])
