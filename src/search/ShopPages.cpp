@@ -174,11 +174,10 @@ void ShopPages::keep(const PageTaken& page)
         m_end = PagesEnd::EmptyPage;
     else if (page.added.isEmpty())
         m_end = PagesEnd::OnlyRepeats;
-    else if (listed() >= m_total)
-        endAfter(page);
-    else if (m_next >= MaxPages)
+    else if (m_next >= MaxPages && listed() < m_total)
         m_end = PagesEnd::PageLimit;
-    else if (m_next >= pageCount()) // every page the service counts is read; what is missing came as repeats
+    // Every shop is in, or every page the service counts is read and what is missing came as repeats.
+    else if (listed() >= m_total || m_next >= pageCount())
         endAfter(page);
     ++m_next;
 }
