@@ -334,7 +334,7 @@ void TForm1::wireHistory()
     if (!m_kept.enabled())
         return;
     connect(&m_kept, &history::KeptSearches::trouble, this,
-            [this](const QString& sentence) { m_results->tell(bridge::NoticeStatus(sentence)); });
+            [this](const QString& sentence) { m_results->tell(bridge::MessageStatus(sentence)); });
     auto* keywords = new QStringListModel(this);
     auto* completer = new QCompleter(keywords, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);

@@ -2,6 +2,7 @@
 
 #include "WholeLine.h"
 #include "history/AnswerShops.h"
+#include "history/HistoryTroubleWords.h"
 #include "history/SearchHistory.h"
 #include "search/CreditLevels.h"
 #include "search/SearchSettings.h"
@@ -72,21 +73,9 @@ int troubleOr(history::SearchHistory& kept, std::FILE* err, int otherwise)
 
 void TellHistoryTrouble(const history::HistoryTrouble& trouble, const QString& path, std::FILE* err)
 {
-    using Kind = history::HistoryTrouble::Kind;
-    QString line;
-    switch (trouble.kind) {
-    case Kind::SetAside:
-        line = QStringLiteral("the search history %1 could not be read: it was set aside as %2, and a new one begun")
-                   .arg(path, trouble.setAsideAs);
-        break;
-    case Kind::NotOurs:
-        line = QStringLiteral("the search history is not used: other accounts can change %1").arg(trouble.path);
-        break;
-    case Kind::CannotWrite:
-        line = QStringLiteral("the search history %1 cannot be written; searching goes on without it").arg(path);
-        break;
-    }
-    std::fputs((QStringLiteral("quendrix-search: ") + line + u'\n').toLocal8Bit().constData(), err);
+    std::fputs(
+        (QStringLiteral("quendrix-search: ") + history::TroubleLine(trouble, path) + u'\n').toLocal8Bit().constData(),
+        err);
 }
 
 void TellHistoryTrouble(history::SearchHistory& kept, std::FILE* err)

@@ -1,6 +1,7 @@
 #include "KeptSearches.h"
 
 #include "history/AnswerShops.h"
+#include "history/HistoryTroubleWords.h"
 
 #include <algorithm>
 
@@ -40,20 +41,6 @@ QStringList keywordsOf(const QList<SearchSummary>& searches)
             keywords.append(search.inputs.keyword);
     }
     return keywords;
-}
-
-QString troubleSentence(const HistoryTrouble& trouble, const QString& path)
-{
-    using Kind = HistoryTrouble::Kind;
-    switch (trouble.kind) {
-    case Kind::SetAside:
-        return QStringLiteral("无法读取搜索历史 %1，已将它另存为 %2，并新建了一份。").arg(path, trouble.setAsideAs);
-    case Kind::NotOurs:
-        return QStringLiteral("其他账户能够修改 %1，搜索历史暂不保存。").arg(trouble.path);
-    case Kind::CannotWrite:
-        return QStringLiteral("无法写入搜索历史 %1，搜索照常进行，但暂不保存。").arg(path);
-    }
-    return {};
 }
 
 // Shops are new only against a search that read the pages they came from; one that read fewer is named as such.
@@ -120,8 +107,8 @@ void KeptSearches::reported(const Step& step, const std::shared_ptr<ShownSearch>
         compared(step.comparison);
     if (step.keywords)
         emit keywordsChanged(*step.keywords);
-    if (step.trouble && !std::exchange(m_troubleSaid, true))
-        emit trouble(troubleSentence(*step.trouble, step.path));
+    if (step.trouble)
+        emit trouble(TroubleSentence(*step.trouble, step.path));
 }
 
 void KeptSearches::firstPageShown(const SearchInputs& inputs, bool startup, const QByteArray& text, Compared compared)

@@ -44,7 +44,7 @@ public:
 signals:
     // The keywords searched, the newest first, each once.
     void keywordsChanged(const QStringList& keywords);
-    // Why the history is not kept, once a run, in the window's language.
+    // Why the history is not kept, in the window's language; once for as long as the same trouble lasts.
     void trouble(const QString& sentence);
 
 private:
@@ -54,7 +54,6 @@ private:
 
     std::unique_ptr<HistoryThread> m_thread;
     std::shared_ptr<ShownSearch> m_shown; // the search shown, as the history's thread knows it
-    bool m_troubleSaid = false;
 };
 
 } // namespace history

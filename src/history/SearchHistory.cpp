@@ -1,16 +1,18 @@
 #include "SearchHistory.h"
 
+#include "history/HistorySchema.h"
+#include "history/KeptRows.h"
+#include "history/WriteTransaction.h"
 #include "settings/FileTrust.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-
-#include <QSqlDriver>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -21,43 +23,30 @@
 namespace history {
 namespace {
 
+using Kind = HistoryTrouble::Kind;
+
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
-
-using Statements = std::initializer_list<const char*>;
-
-// The tables as the first format made them. Shops are kept once however many searches list them; a search lists
-// them in its order, each with its credit then.
-const Statements FirstFormat = {
-    "CREATE TABLE searches (id INTEGER PRIMARY KEY, ran INTEGER NOT NULL, keyword TEXT NOT NULL, "
-    "lowest INTEGER NOT NULL, highest INTEGER NOT NULL, mall INTEGER NOT NULL, host TEXT NOT NULL, "
-    "total INTEGER NOT NULL, pages INTEGER NOT NULL, shops INTEGER NOT NULL)",
-    "CREATE TABLE shops (id INTEGER PRIMARY KEY, title TEXT NOT NULL, link TEXT NOT NULL, kind TEXT NOT NULL, "
-    "UNIQUE (link, title, kind))",
-    "CREATE TABLE listed (search INTEGER NOT NULL, position INTEGER NOT NULL, shop INTEGER NOT NULL, "
-    "credit INTEGER NOT NULL, PRIMARY KEY (search, position)) WITHOUT ROWID",
-    "CREATE INDEX listed_shop ON listed (shop)",
-};
-
-// Each step brings a file of the format before it to the next, in place; a new file is made in the first format
-// and brought forward by every step.
-const Statements UpgradeSteps[] = {
-    // 2: the searches the window ran by itself as its page loaded are marked.
-    {"ALTER TABLE searches ADD COLUMN startup INTEGER NOT NULL DEFAULT 0"},
-};
-
-const int SchemaVersion = 1 + int(std::size(UpgradeSteps));
-
-const QString SearchColumns =
-    QStringLiteral("SELECT id, ran, keyword, lowest, highest, mall, host, total, pages, shops, startup FROM searches ");
+// How often a write that finds another program's lock looks again.
+constexpr int BusyStepMs = 10;
+// A list read back is made room for at most this many shops ahead; the rest as they come.
+constexpr int ShopsReservedAhead = 65536;
 
 // SQLite's codes for a file that is no database, or a damaged one.
-bool unreadable(const QSqlError& error)
+bool unreadable(int code)
 {
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    return code == 11 || code == 26;
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }
 
-// Each missing folder on the way is made the owner's only, and so is the program's own.
+// The nearest folder on the way to `folder` that is there.
+QString existingFolder(const QString& folder)
+{
+    QDir up(folder);
+    while (!up.exists() && !up.isRoot())
+        up.setPath(QFileInfo(up.absolutePath()).path());
+    return up.absolutePath();
+}
+
+// Each missing folder on the way is made the owner's only; the folders that were there are left as they are.
 bool makeFolders(const QDir& folder)
 {
     QStringList missing;
@@ -76,22 +65,11 @@ QString text(const QString& value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
-SearchSummary summaryOf(const QSqlQuery& row)
+void bind(QSqlQuery& query, std::initializer_list<QVariant> values)
 {
-    SearchSummary summary;
-    summary.id = row.value(0).toLongLong();
-    summary.ran = QDateTime::fromMSecsSinceEpoch(row.value(1).toLongLong());
-    summary.inputs = {row.value(2).toString(), row.value(3).toInt(), row.value(4).toInt(), row.value(5).toBool(),
-                      row.value(6).toString()};
-    summary.total = row.value(7).toLongLong();
-    summary.pages = row.value(8).toInt();
-    summary.shopCount = row.value(9).toInt();
-    summary.startup = row.value(10).toBool();
-    return summary;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
 }
-
-// How often a write that finds another program's lock looks again.
-constexpr int BusyStepMs = 10;
 
 } // namespace
 
@@ -134,31 +112,53 @@ SearchHistory::~SearchHistory()
     }
 }
 
+std::optional<HistoryTrouble> SearchHistory::trouble()
+{
+    std::optional<HistoryTrouble> found = std::exchange(m_trouble, std::nullopt);
+    if (!found || found == m_told)
+        return std::nullopt;
+    m_told = found;
+    return found;
+}
+
 // A file set aside makes room for a new one at once.
 bool SearchHistory::ready()
 {
-    if (QSqlDatabase::database(m_connection, false).isOpen() || openFile())
+    if (QSqlDatabase::database(m_connection, false).isOpen())
         return true;
-    return m_trouble && m_trouble->kind == HistoryTrouble::Kind::SetAside && openFile();
+    if (openFile() || (m_trouble && m_trouble->kind == Kind::SetAside && openFile())) {
+        m_told.reset(); // a trouble after this one is told again
+        return true;
+    }
+    return false;
+}
+
+// Nothing is made or written before the file and the folders on its way are known to be the user's own.
+std::optional<HistoryTrouble> SearchHistory::refusal() const
+{
+    const QFileInfo file(m_path);
+    if (file.isSymLink())
+        return HistoryTrouble{Kind::IsLink, m_path, {}, 0};
+    const QString judged = file.exists() ? m_path : existingFolder(file.absolutePath());
+    const QString changeable = settings::ChangeableByOthers(judged, QDir::rootPath());
+    if (!changeable.isEmpty())
+        return HistoryTrouble{Kind::NotOurs, changeable, {}, 0};
+    return std::nullopt;
 }
 
 bool SearchHistory::openFile()
 {
+    if (const std::optional<HistoryTrouble> refused = refusal()) {
+        m_trouble = refused;
+        return false;
+    }
     const QFileInfo file(m_path);
-    if (!makeFolders(file.absoluteDir())) {
-        m_trouble = HistoryTrouble{HistoryTrouble::Kind::CannotWrite, m_path, {}};
-        return false;
-    }
-    const QString changeable =
-        settings::ChangeableByOthers(file.exists() ? m_path : file.absolutePath(), QDir::rootPath());
-    if (!changeable.isEmpty()) {
-        m_trouble = HistoryTrouble{HistoryTrouble::Kind::NotOurs, changeable, {}};
-        return false;
-    }
-    QFile::setPermissions(file.absolutePath(), QFile::ExeOwner | OwnerOnly);
     QFile created(m_path);
-    if (!file.exists() && !created.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly)) {
-        m_trouble = HistoryTrouble{HistoryTrouble::Kind::CannotWrite, m_path, {}};
+    // Another program may make the file at the same moment; either way it is there.
+    if (!makeFolders(file.absoluteDir()) ||
+        (!file.exists() && !created.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly) &&
+         !QFileInfo::exists(m_path))) {
+        trouble(Kind::CannotWrite);
         return false;
     }
     created.close();
@@ -166,14 +166,50 @@ bool SearchHistory::openFile()
                           ? QSqlDatabase::database(m_connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
-    if (m_interruption->interrupted() || !db.open())
+    if (m_interruption->interrupted())
         return false;
+    if (!db.open())
+        return failed(db.lastError());
     watchLocks(db);
-    if (prepareSchema(db))
+    if (prepare(db) && boundTheJournal(db))
         return true;
     m_interruption->attach(nullptr);
+    m_handle = nullptr;
     db.close();
     return false;
+}
+
+bool SearchHistory::prepare(QSqlDatabase& db)
+{
+    const SchemaState state = PrepareSchema(db);
+    switch (state.kind) {
+    case SchemaState::Kind::Ready:
+        return true;
+    case SchemaState::Kind::NotOurs:
+        setAside();
+        return false;
+    case SchemaState::Kind::LaterFormat:
+        m_trouble = HistoryTrouble{Kind::LaterFormat, m_path, {}, state.version};
+        return false;
+    case SchemaState::Kind::Failed:
+        return failed(state.error);
+    }
+    return false;
+}
+
+// The journal is written back into the file, and cut, before it holds a quarter of the history's bound.
+bool SearchHistory::boundTheJournal(QSqlDatabase& db)
+{
+    const qint64 bytes = std::clamp<qint64>(m_bounds.bytes / 4, 64 * 1024, 4 * 1024 * 1024);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA page_size")) || !query.next())
+        return failed(query);
+    const qint64 pages = bytes / std::max<qint64>(512, query.value(0).toLongLong());
+    query.finish();
+    if (!query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pages)) ||
+        !query.exec(QStringLiteral("PRAGMA journal_size_limit = %1").arg(bytes)))
+        return failed(query);
+    return true;
 }
 
 // Another program writing is waited for a while rather than failed at once, unless the history is interrupted.
@@ -182,9 +218,9 @@ void SearchHistory::watchLocks(QSqlDatabase& db)
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return;
-    sqlite3* const connection = *static_cast<sqlite3* const*>(handle.constData());
+    m_handle = *static_cast<sqlite3* const*>(handle.constData());
     sqlite3_busy_handler(
-        connection,
+        m_handle,
         [](void* self, int tries) {
             const auto* history = static_cast<const SearchHistory*>(self);
             if (history->m_interruption->interrupted() ||
@@ -194,83 +230,46 @@ void SearchHistory::watchLocks(QSqlDatabase& db)
             return 1;
         },
         this);
-    m_interruption->attach(connection);
-}
-
-// A new file gets the tables; one of ours of an earlier format is brought forward; anything else is set aside and a
-// new one started.
-bool SearchHistory::prepareSchema(QSqlDatabase& db)
-{
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return failed(query);
-    const int version = query.value(0).toInt();
-    query.finish();
-    bool fresh = version == 0;
-    if (fresh) {
-        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
-            return failed(query);
-        fresh = query.value(0).toInt() == 0;
-        query.finish();
-    }
-    if (!fresh && (version < 1 || version > SchemaVersion)) {
-        setAside();
-        return false;
-    }
-    // Pages freed by searches gone are given back to the disk (set before anything is written), and the journal is
-    // cut back after each checkpoint.
-    if (fresh && !query.exec(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL")))
-        return failed(query);
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) ||
-        !query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) ||
-        !query.exec(QStringLiteral("PRAGMA journal_size_limit = 4194304")))
-        return failed(query);
-    query.finish();
-    if (fresh && !runStep(db, FirstFormat, 1))
-        return false;
-    for (int from = std::max(version, 1); from < SchemaVersion; ++from) {
-        if (!runStep(db, UpgradeSteps[from - 1], from + 1))
-            return false;
-    }
-    return true;
-}
-
-// One step of the format in one transaction, the version it brings the file to with it.
-bool SearchHistory::runStep(QSqlDatabase& db, Statements statements, int version)
-{
-    QSqlQuery query(db);
-    db.transaction();
-    for (const char* statement : statements) {
-        if (!query.exec(QString::fromLatin1(statement))) {
-            db.rollback();
-            return failed(query);
-        }
-    }
-    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version))) {
-        db.rollback();
-        return failed(query);
-    }
-    return db.commit();
+    m_interruption->attach(m_handle);
 }
 
 // The damaged file goes aside with the time in its name, its journal files with it.
 void SearchHistory::setAside()
 {
+    m_interruption->attach(nullptr);
+    m_handle = nullptr;
     QSqlDatabase::database(m_connection, false).close();
     const QString aside =
         m_path + QStringLiteral(".broken-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::rename(m_path + suffix, aside + suffix);
-    m_trouble = HistoryTrouble{HistoryTrouble::Kind::SetAside, m_path, aside};
+    m_trouble = HistoryTrouble{Kind::SetAside, m_path, aside, 0};
+}
+
+void SearchHistory::trouble(Kind kind, const QString& path)
+{
+    m_trouble = HistoryTrouble{kind, path.isEmpty() ? m_path : path, {}, 0};
 }
 
 // Says why a statement failed; false, for a caller to return.
-bool SearchHistory::failed(const QSqlQuery& query)
+bool SearchHistory::failed(const QSqlError& error, Kind kind)
 {
-    if (unreadable(query.lastError()))
+    if (unreadable(error.nativeErrorCode().toInt()))
         setAside();
     else
-        m_trouble = HistoryTrouble{HistoryTrouble::Kind::CannotWrite, m_path, {}};
+        trouble(kind);
+    return false;
+}
+
+bool SearchHistory::failed(const QSqlQuery& query, Kind kind)
+{
+    return failed(query.lastError(), kind);
+}
+
+// A value read back that this program could never have written: the file is damaged, whoever changed it.
+bool SearchHistory::damaged()
+{
+    setAside();
     return false;
 }
 
@@ -317,28 +316,39 @@ std::optional<qint64> SearchHistory::keep(const KeptSearch& search)
 {
     if (!ready())
         return std::nullopt;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    db.transaction();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO searches (ran, keyword, lowest, highest, mall, host, total, pages, "
-                                 "shops, startup) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const SearchInputs& inputs = search.inputs;
-    for (const QVariant& value :
-         {QVariant(search.ran.toMSecsSinceEpoch()), QVariant(text(inputs.keyword)), QVariant(inputs.lowest),
-          QVariant(inputs.highest), QVariant(inputs.mallOnly), QVariant(text(inputs.host)), QVariant(search.total),
-          QVariant(search.pages), QVariant(search.shops.size()), QVariant(search.startup)})
-        query.addBindValue(value);
-    if (!query.exec()) {
-        failed(query);
-        db.rollback();
-        return std::nullopt;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    std::optional<qint64> id;
+    {
+        WriteTransaction write(db);
+        if (!write.begun()) {
+            failed(write.error());
+            return std::nullopt;
+        }
+        QSqlQuery query(db);
+        if (!query.prepare(QStringLiteral("INSERT INTO searches (ran, keyword, lowest, highest, mall, host, total, "
+                                          "pages, shops, startup) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+            failed(query);
+            return std::nullopt;
+        }
+        const SearchInputs& inputs = search.inputs;
+        bind(query,
+             {search.ran.toMSecsSinceEpoch(), text(inputs.keyword), inputs.lowest, inputs.highest, int(inputs.mallOnly),
+              text(inputs.host), search.total, search.pages, search.shops.size(), int(search.startup)});
+        if (!query.exec()) {
+            failed(query);
+            return std::nullopt;
+        }
+        id = query.lastInsertId().toLongLong();
+        query.finish();
+        m_pruned = false;
+        if (!insertShops(*id, 0, search.shops) || !keepWithinBounds(*id))
+            return std::nullopt;
+        if (!write.commit()) {
+            failed(write.error());
+            return std::nullopt;
+        }
     }
-    const qint64 id = query.lastInsertId().toLongLong();
-    if (!insertShops(id, 0, search.shops) || !db.commit()) {
-        db.rollback();
-        return std::nullopt;
-    }
-    keepWithinBounds(id);
+    afterPruning();
     return id;
 }
 
@@ -346,29 +356,38 @@ bool SearchHistory::append(qint64 id, const QList<KeptShop>& shops, qint64 total
 {
     if (!ready())
         return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    db.transaction();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT shops FROM searches WHERE id = ?"));
-    query.addBindValue(id);
-    if (!query.exec() || !query.next()) {
-        if (query.lastError().isValid())
-            failed(query);
-        db.rollback();
-        return false;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    {
+        WriteTransaction write(db);
+        if (!write.begun())
+            return failed(write.error());
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT shops FROM searches WHERE id = ?"));
+        query.addBindValue(id);
+        if (!query.exec())
+            return failed(query);
+        if (!query.next())
+            return false; // forgotten meanwhile
+        const std::optional<int> from = query.value(0).toLongLong() <= std::numeric_limits<int>::max() - shops.size()
+                                            ? std::optional(query.value(0).toInt())
+                                            : std::nullopt;
+        query.finish();
+        if (!from || *from < 0)
+            return damaged();
+        query.prepare(QStringLiteral("UPDATE searches SET total = ?, pages = ?, shops = ? WHERE id = ?"));
+        bind(query, {total, pages, *from + shops.size(), id});
+        m_pruned = false;
+        if (!insertShops(id, *from, shops))
+            return false;
+        if (!query.exec())
+            return failed(query);
+        query.finish();
+        if (!keepWithinBounds(id))
+            return false;
+        if (!write.commit())
+            return failed(write.error());
     }
-    const int from = query.value(0).toInt();
-    query.finish();
-    query.prepare(QStringLiteral("UPDATE searches SET total = ?, pages = ?, shops = ? WHERE id = ?"));
-    for (const QVariant& value : {QVariant(total), QVariant(pages), QVariant(from + shops.size()), QVariant(id)})
-        query.addBindValue(value);
-    if (!insertShops(id, from, shops) || !query.exec() || !db.commit()) {
-        if (query.lastError().isValid())
-            failed(query);
-        db.rollback();
-        return false;
-    }
-    keepWithinBounds(id);
+    afterPruning();
     return true;
 }
 
@@ -378,12 +397,22 @@ QList<SearchSummary> SearchHistory::recent(int limit)
     if (!ready())
         return found;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
     query.prepare(SearchColumns + QStringLiteral("ORDER BY id DESC LIMIT ?"));
     query.addBindValue(limit);
-    if (!query.exec())
-        failed(query);
-    while (query.next())
-        found.append(summaryOf(query));
+    if (!query.exec()) {
+        failed(query, Kind::CannotRead);
+        return {};
+    }
+    while (query.next()) {
+        const std::optional<SearchSummary> summary = KeptSummary(query);
+        if (!summary) {
+            query.finish();
+            damaged();
+            return {};
+        }
+        found.append(*summary);
+    }
     return found;
 }
 
@@ -393,28 +422,43 @@ std::optional<KeptSearch> SearchHistory::load(qint64 id)
         return std::nullopt;
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery query(db);
+    query.setForwardOnly(true);
     query.prepare(SearchColumns + QStringLiteral("WHERE id = ?"));
     query.addBindValue(id);
-    if (!query.exec() || !query.next()) {
-        if (query.lastError().isValid())
-            failed(query);
+    if (!query.exec()) {
+        failed(query, Kind::CannotRead);
         return std::nullopt;
     }
-    const SearchSummary summary = summaryOf(query);
-    KeptSearch search{summary.inputs, summary.ran, summary.total, summary.pages, {}, summary.startup};
-    search.shops.reserve(summary.shopCount);
+    if (!query.next())
+        return std::nullopt;
+    const std::optional<SearchSummary> summary = KeptSummary(query);
+    query.finish();
+    if (!summary) {
+        damaged();
+        return std::nullopt;
+    }
+    KeptSearch search{summary->inputs, summary->ran, summary->total, summary->pages, {}, summary->startup};
+    search.shops.reserve(std::min(summary->shopCount, ShopsReservedAhead));
     query.prepare(QStringLiteral("SELECT shops.title, shops.link, listed.credit, shops.kind FROM listed "
                                  "JOIN shops ON shops.id = listed.shop WHERE listed.search = ? "
                                  "ORDER BY listed.position"));
-    query.setForwardOnly(true);
     query.addBindValue(id);
     if (!query.exec()) {
-        failed(query);
+        failed(query, Kind::CannotRead);
         return std::nullopt;
     }
-    while (query.next())
-        search.shops.append(
-            {query.value(0).toString(), query.value(1).toString(), query.value(2).toInt(), query.value(3).toString()});
+    while (query.next()) {
+        const std::optional<KeptShop> shop = KeptListedShop(query);
+        if (!shop || search.shops.size() >= summary->shopCount)
+            break;
+        search.shops.append(*shop);
+    }
+    const bool whole = !query.isValid() && search.shops.size() == summary->shopCount;
+    query.finish();
+    if (!whole) {
+        damaged();
+        return std::nullopt;
+    }
     return search;
 }
 
@@ -424,51 +468,64 @@ std::optional<SearchSummary> SearchHistory::lastMatching(const SearchInputs& inp
     if (!ready())
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
     query.prepare(SearchColumns + QStringLiteral("WHERE keyword = ? AND lowest = ? AND highest = ? AND mall = ? AND "
                                                  "host = ? AND id < ? AND (pages >= ? OR shops >= total) "
                                                  "ORDER BY id DESC LIMIT 1"));
-    for (const QVariant& value : {QVariant(text(inputs.keyword)), QVariant(inputs.lowest), QVariant(inputs.highest),
-                                  QVariant(inputs.mallOnly), QVariant(text(inputs.host)),
-                                  QVariant(before.value_or(std::numeric_limits<qint64>::max())), QVariant(pagesRead)})
-        query.addBindValue(value);
+    bind(query, {text(inputs.keyword), inputs.lowest, inputs.highest, int(inputs.mallOnly), text(inputs.host),
+                 before.value_or(std::numeric_limits<qint64>::max()), pagesRead});
     if (!query.exec()) {
-        failed(query);
+        failed(query, Kind::CannotRead);
         return std::nullopt;
     }
-    return query.next() ? std::optional(summaryOf(query)) : std::nullopt;
+    if (!query.next())
+        return std::nullopt;
+    std::optional<SearchSummary> summary = KeptSummary(query);
+    query.finish();
+    if (!summary)
+        damaged();
+    return summary;
 }
 
 bool SearchHistory::remove(qint64 id)
 {
     if (!ready())
         return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    db.transaction();
-    if (!dropSearch(id)) {
-        db.rollback();
-        return false;
+    {
+        WriteTransaction write(QSqlDatabase::database(m_connection, false));
+        if (!write.begun())
+            return failed(write.error());
+        if (!dropSearch(id))
+            return false;
+        if (!write.commit())
+            return failed(write.error());
     }
-    return db.commit() && giveBackFreePages();
+    return giveBackFreePages() && emptyTheJournal();
 }
 
 bool SearchHistory::forgetAll()
 {
     if (!ready())
         return false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    db.transaction();
-    QSqlQuery query(db);
-    for (const QString& table : {QStringLiteral("listed"), QStringLiteral("searches"), QStringLiteral("shops")}) {
-        if (!query.exec(QStringLiteral("DELETE FROM ") + table)) {
-            failed(query);
-            db.rollback();
-            return false;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    {
+        WriteTransaction write(db);
+        if (!write.begun())
+            return failed(write.error());
+        QSqlQuery query(db);
+        for (const QString& table : {QStringLiteral("listed"), QStringLiteral("searches"), QStringLiteral("shops")}) {
+            if (!query.exec(QStringLiteral("DELETE FROM ") + table))
+                return failed(query);
         }
+        if (!write.commit())
+            return failed(write.error());
     }
-    if (!db.commit())
-        return false;
-    // Nothing of what was forgotten stays in the file's free pages.
-    return query.exec(QStringLiteral("VACUUM")) || failed(query);
+    // Nothing of what was forgotten stays in the file's free pages, nor in its journal.
+    QSqlQuery vacuum(db);
+    if (!vacuum.exec(QStringLiteral("VACUUM")))
+        return failed(vacuum);
+    vacuum.finish();
+    return emptyTheJournal();
 }
 
 // A search goes with the shops that no other search lists; inside the caller's transaction.
@@ -491,51 +548,71 @@ bool SearchHistory::dropSearch(qint64 id)
     return true;
 }
 
-// The statement gives back one page each time it runs, as Qt runs it: it runs until no page is free.
+// The pages freed by searches gone go back to the disk in one statement, run to its end (as Qt would not: it runs
+// a statement without columns once, and this one gives back a page each time).
 bool SearchHistory::giveBackFreePages()
 {
+    if (!m_handle)
+        return false;
+    const int code = sqlite3_exec(m_handle, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK)
+        return true;
+    if (unreadable(code))
+        setAside();
+    else
+        trouble(Kind::CannotWrite);
+    return false;
+}
+
+// The journal is written back into the file and cut to nothing: what was forgotten is no longer in it, and it
+// does not grow past its bound. A reader of another program's may keep it from being cut for now.
+bool SearchHistory::emptyTheJournal()
+{
+    return m_handle &&
+           sqlite3_wal_checkpoint_v2(m_handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_ERROR;
+}
+
+// Inside the caller's write transaction: the oldest searches go while there are too many, or while what the file
+// holds is over its bytes; the newest always stays. Freed pages go back after the commit, and the journal is cut.
+bool SearchHistory::keepWithinBounds(qint64 newest)
+{
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    const auto freePages = [&] {
-        return query.exec(QStringLiteral("PRAGMA freelist_count")) && query.next() ? query.value(0).toLongLong() : 0;
+    query.setForwardOnly(true);
+    std::optional<QSqlError> error;
+    const auto scalar = [&](const QString& statement) -> qint64 {
+        if (query.exec(statement) && query.next()) {
+            const qint64 value = query.value(0).toLongLong();
+            query.finish();
+            return value;
+        }
+        error = query.lastError();
+        return -1;
     };
-    for (qint64 free = freePages(); free > 0; free = std::min(free - 1, freePages())) {
-        if (!query.exec(QStringLiteral("PRAGMA incremental_vacuum")))
-            return failed(query);
+    const auto tooMuch = [&] {
+        const qint64 pages =
+            scalar(QStringLiteral("PRAGMA page_count")) - scalar(QStringLiteral("PRAGMA freelist_count"));
+        return scalar(QStringLiteral("SELECT count(*) FROM searches")) > m_bounds.searches ||
+               pages * scalar(QStringLiteral("PRAGMA page_size")) > m_bounds.bytes;
+    };
+    bool dropped = false;
+    while (!error && tooMuch()) {
+        const qint64 oldest = scalar(QStringLiteral("SELECT min(id) FROM searches"));
+        if (error || oldest < 0 || oldest == newest)
+            break;
+        if (!dropSearch(oldest))
+            return false;
+        dropped = true;
     }
+    if (error)
+        return failed(*error);
+    m_pruned = m_pruned || dropped;
     return true;
 }
 
-// The oldest searches go while there are too many, or while the database holds more than its bound; the newest
-// always stays.
-void SearchHistory::keepWithinBounds(qint64 newest)
+void SearchHistory::afterPruning()
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery query(db);
-    const auto scalar = [&](const QString& statement) {
-        return query.exec(statement) && query.next() ? query.value(0).toLongLong() : -1;
-    };
-    const auto dropOldest = [&] {
-        const qint64 oldest = scalar(QStringLiteral("SELECT min(id) FROM searches"));
-        return oldest >= 0 && oldest != newest && dropSearch(oldest);
-    };
-    const auto bytes = [&] {
-        return scalar(QStringLiteral("PRAGMA page_count")) * scalar(QStringLiteral("PRAGMA page_size"));
-    };
-    bool dropped = false;
-    db.transaction();
-    while (scalar(QStringLiteral("SELECT count(*) FROM searches")) > m_bounds.searches && dropOldest())
-        dropped = true;
-    db.commit();
-    if (dropped)
-        giveBackFreePages();
-    // The file itself, once its free pages are given back, stays within its bytes.
-    while (bytes() > m_bounds.bytes) {
-        db.transaction();
-        dropped = dropOldest();
-        db.commit();
-        if (!dropped || !giveBackFreePages())
-            break;
-    }
+    if (std::exchange(m_pruned, false) && giveBackFreePages())
+        emptyTheJournal();
 }
 
 } // namespace history

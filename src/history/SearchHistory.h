@@ -6,26 +6,30 @@
 
 #include <atomic>
 #include <chrono>
-#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
 
 class QSqlDatabase;
+class QSqlError;
 class QSqlQuery;
 struct sqlite3;
 
 namespace history {
 
-// Why the history could not be used. A database that cannot be read is set aside under a name of its own and a new
-// one started; one that is not ours (another account's, or in a folder that others can change) is left alone.
+// Why the history could not be used. A database that cannot be read as ours is set aside under a name of its own
+// and a new one started; one that others can change (another account's, in a folder that others can change), one
+// that is a link and one of a later format are left alone and unused.
 struct HistoryTrouble
 {
-    enum class Kind { SetAside, NotOurs, CannotWrite };
+    enum class Kind { SetAside, NotOurs, IsLink, LaterFormat, CannotRead, CannotWrite };
     Kind kind = Kind::CannotWrite;
     QString path;       // the database, or what others can change
     QString setAsideAs; // where a damaged database now is
+    int version = 0;    // a later format's
+
+    bool operator==(const HistoryTrouble&) const = default;
 };
 
 // How much the history keeps at the most, and how long a write waits for another program's.
@@ -54,9 +58,11 @@ private:
 };
 
 // The searches kept on this machine, newest first: one SQLite database, written a search or a page at a time in
-// one transaction, in WAL mode so that several programs may use it at once. At most 200 searches and 64 MiB
-// (HistoryBounds); the oldest go first. Use it on one thread; a failure never throws: the call says it did nothing, and
-// trouble() says why, once. Each call tries the database again, so the history comes back once it can.
+// one write transaction, in WAL mode so that several programs may use it at once. At most 200 searches and 64 MiB
+// (HistoryBounds), its journal with it within half as much again; the oldest go first. What is forgotten is gone
+// from the journal too. Use it on one thread; a failure never throws: the call says it did nothing, and trouble()
+// says why, once for as long as the same trouble lasts. Each call tries the database again, so the history comes
+// back once it can.
 class SearchHistory
 {
 public:
@@ -83,28 +89,37 @@ public:
     bool remove(qint64 id);
     bool forgetAll();
 
-    // What went wrong since it was last asked; nullopt when nothing did.
-    std::optional<HistoryTrouble> trouble() { return std::exchange(m_trouble, std::nullopt); }
+    // What went wrong since it was last asked, unless it was told already; nullopt when nothing did.
+    std::optional<HistoryTrouble> trouble();
     QString path() const { return m_path; }
 
 private:
     bool ready();
     bool openFile();
-    bool prepareSchema(QSqlDatabase& db);
+    std::optional<HistoryTrouble> refusal() const;
+    bool prepare(QSqlDatabase& db);
+    bool boundTheJournal(QSqlDatabase& db);
     void watchLocks(QSqlDatabase& db);
-    bool runStep(QSqlDatabase& db, std::initializer_list<const char*> statements, int version);
     void setAside();
-    bool failed(const QSqlQuery& query);
+    bool failed(const QSqlError& error, HistoryTrouble::Kind kind = HistoryTrouble::Kind::CannotWrite);
+    bool failed(const QSqlQuery& query, HistoryTrouble::Kind kind = HistoryTrouble::Kind::CannotWrite);
+    bool damaged();
+    void trouble(HistoryTrouble::Kind kind, const QString& path = {});
     bool insertShops(qint64 id, int from, const QList<KeptShop>& shops);
-    void keepWithinBounds(qint64 newest);
+    bool keepWithinBounds(qint64 newest);
     bool dropSearch(qint64 id);
     bool giveBackFreePages();
+    bool emptyTheJournal();
+    void afterPruning();
 
     QString m_path;
     HistoryBounds m_bounds;
     std::shared_ptr<HistoryInterruption> m_interruption;
     QString m_connection;
     std::optional<HistoryTrouble> m_trouble;
+    std::optional<HistoryTrouble> m_told; // the trouble last told, while it lasts
+    sqlite3* m_handle = nullptr;          // SQLite's own connection under Qt's, while it is open
+    bool m_pruned = false;                // the write under way dropped searches
 };
 
 } // namespace history

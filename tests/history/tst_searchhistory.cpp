@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <thread>
 
 using history::HistoryTrouble;
@@ -62,9 +63,17 @@ private slots:
     void setsAsideAFileItCannotRead_data();
     void setsAsideAFileItCannotRead();
     void bringsAnEarlierFormatForward();
+    void leavesALaterFormatAlone();
+    void setsAsideRowsItCouldNeverHaveWritten_data();
+    void setsAsideRowsItCouldNeverHaveWritten();
     void leavesAloneWhatOthersCanChange();
+    void writesNothingThroughALink();
+    void saysOnceThatItCannotWrite();
     void losesNothingToASecondWriter();
+    void losesNothingToASecondMaker();
     void forgets();
+    void forgetsFromTheJournalToo();
+    void keepsItsJournalWithinItsBound();
     void comparesWithTheLastSearch_data();
     void comparesWithTheLastSearch();
     void writesAndReadsTheAnswersShape();
@@ -86,7 +95,7 @@ void TestSearchHistory::keepsASearchAndItsLaterPages()
     SearchHistory kept(path());
     const auto first = kept.keep(searchOf(shops(QStringLiteral("a"), 3)));
     QVERIFY(first);
-    KeptSearch other = searchOf(shops(QStringLiteral("b"), 2), {QStringLiteral("包"), 1, 20, true, Shoes.host});
+    KeptSearch other = searchOf(shops(QStringLiteral("b"), 2), {QStringLiteral("包"), 1, 19, true, Shoes.host});
     other.total = 90;
     const auto second = kept.keep(other);
     QVERIFY(second);
@@ -171,7 +180,6 @@ void TestSearchHistory::setsAsideAFileItCannotRead_data()
     QTest::addColumn<QString>("setup"); // SQL for a database, or "bytes:" and its text for a file
     QTest::newRow("not a database") << QStringLiteral("bytes:this is no database at all, but a text file");
     QTest::newRow("another program's database") << QStringLiteral("CREATE TABLE notes (text TEXT)");
-    QTest::newRow("a later format") << QStringLiteral("PRAGMA user_version = 9");
 }
 
 void TestSearchHistory::setsAsideAFileItCannotRead()
@@ -259,6 +267,82 @@ void TestSearchHistory::bringsAnEarlierFormatForward()
     QCOMPARE(QDir(QFileInfo(path()).path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
 }
 
+// A newer program's history is neither used nor set aside: that program finds it whole.
+void TestSearchHistory::leavesALaterFormatAlone()
+{
+    QDir().mkpath(QFileInfo(path()).path());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE searches (id INTEGER PRIMARY KEY, future TEXT)")));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 9")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    const auto contents = [this] {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = contents();
+
+    SearchHistory history(path());
+    QVERIFY(!history.keep(searchOf(shops(QStringLiteral("a"), 2))));
+    const std::optional<HistoryTrouble> trouble = history.trouble();
+    QVERIFY(trouble);
+    QCOMPARE(trouble->kind, HistoryTrouble::Kind::LaterFormat);
+    QCOMPARE(trouble->version, 9);
+    QVERIFY(history.recent().isEmpty());
+    QVERIFY(!history.trouble()); // said once
+    QCOMPARE(contents(), before);
+    QCOMPARE(QDir(QFileInfo(path()).path()).entryList(QDir::Files), QStringList{QStringLiteral("history.sqlite")});
+}
+
+void TestSearchHistory::setsAsideRowsItCouldNeverHaveWritten_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("a credit level past the last") << QStringLiteral("UPDATE searches SET lowest = 25");
+    QTest::newRow("a highest level of 20") << QStringLiteral("UPDATE searches SET highest = 20");
+    QTest::newRow("a level below the first") << QStringLiteral("UPDATE searches SET lowest = -1");
+    QTest::newRow("more shops than there are") << QStringLiteral("UPDATE searches SET shops = 2147483647");
+    QTest::newRow("fewer shops than there are") << QStringLiteral("UPDATE searches SET shops = 1");
+    QTest::newRow("a count that is text") << QStringLiteral("UPDATE searches SET pages = 'many'");
+    QTest::newRow("a mall flag of 7") << QStringLiteral("UPDATE searches SET mall = 7");
+    QTest::newRow("a time that is no time") << QStringLiteral("UPDATE searches SET ran = 'yesterday'");
+    QTest::newRow("a shop's credit of 99") << QStringLiteral("UPDATE listed SET credit = 99");
+}
+
+// Rows edited by hand (or by a fault) are read as damage: the file is set aside once, and nothing crashes.
+void TestSearchHistory::setsAsideRowsItCouldNeverHaveWritten()
+{
+    QFETCH(QString, edit);
+    qint64 id = 0;
+    {
+        SearchHistory history(path());
+        id = history.keep(searchOf(shops(QStringLiteral("a"), 3))).value_or(0);
+        QVERIFY(id > 0);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(edit));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+
+    SearchHistory history(path());
+    const QList<history::SearchSummary> recent = history.recent();
+    QVERIFY(recent.isEmpty() || !history.load(recent.first().id));
+    const std::optional<HistoryTrouble> trouble = history.trouble();
+    QVERIFY(trouble);
+    QCOMPARE(trouble->kind, HistoryTrouble::Kind::SetAside);
+    QVERIFY(!history.trouble());
+    QVERIFY(history.keep(searchOf(shops(QStringLiteral("b"), 1))));
+    QCOMPARE(history.recent().size(), 1);
+}
+
 void TestSearchHistory::leavesAloneWhatOthersCanChange()
 {
     const QString folder = QFileInfo(path()).path();
@@ -276,22 +360,80 @@ void TestSearchHistory::leavesAloneWhatOthersCanChange()
     QVERIFY(history.keep(searchOf(shops(QStringLiteral("a"), 2))));
 }
 
-// Two programs at once, each writing its searches, lose none of them.
+// A history that is a link is not written through, and the file it points at stays as it was.
+void TestSearchHistory::writesNothingThroughALink()
+{
+    const QString target = m_dir->filePath(QStringLiteral("elsewhere.sqlite"));
+    QVERIFY(SearchHistory(target).keep(searchOf(shops(QStringLiteral("a"), 1))));
+    QDir().mkpath(QFileInfo(path()).path());
+    QVERIFY(QFile::link(target, path()));
+    SearchHistory history(path());
+    QVERIFY(!history.keep(searchOf(shops(QStringLiteral("b"), 1))));
+    QCOMPARE(history.trouble()->kind, HistoryTrouble::Kind::IsLink);
+    QCOMPARE(SearchHistory(target).recent().size(), 1);
+}
+
+// A history that cannot be written (here a folder in its place, as a full disk does) says so, once.
+void TestSearchHistory::saysOnceThatItCannotWrite()
+{
+    QVERIFY(QDir().mkpath(path()));
+    const QString folder = QFileInfo(path()).path();
+    const QFile::Permissions made = QFileInfo(folder).permissions();
+    SearchHistory history(path());
+    QVERIFY(!history.keep(searchOf(shops(QStringLiteral("a"), 1))));
+    const std::optional<HistoryTrouble> trouble = history.trouble();
+    QVERIFY(trouble);
+    QCOMPARE(trouble->kind, HistoryTrouble::Kind::CannotWrite);
+    QVERIFY(!history.keep(searchOf(shops(QStringLiteral("a"), 1))));
+    QVERIFY(!history.trouble());
+    // A folder that was there is left as it was.
+    QCOMPARE(QFileInfo(folder).permissions(), made);
+}
+
+// Two programs at once, each keeping its searches, adding a page to each and dropping the oldest at the bound, lose
+// none of what stays and say nothing is wrong.
 void TestSearchHistory::losesNothingToASecondWriter()
 {
     SearchHistory(path()).recent(); // made before either starts
-    const auto write = [this](const QString& prefix) {
-        SearchHistory history(path());
-        for (int i = 0; i < 25; ++i)
-            history.keep(searchOf(shops(prefix + QString::number(i), 40)));
+    std::atomic_int troubles = 0;
+    const auto write = [&](const QString& prefix) {
+        SearchHistory history(path(), {30, 64 * 1024 * 1024});
+        for (int i = 0; i < 25; ++i) {
+            const auto id = history.keep(searchOf(shops(prefix + QString::number(i), 40)));
+            if (!id || !history.append(*id, shops(prefix + QStringLiteral("p") + QString::number(i), 40), 80, 2))
+                ++troubles;
+            if (history.trouble())
+                ++troubles;
+        }
     };
     std::thread other(write, QStringLiteral("x"));
     write(QStringLiteral("y"));
     other.join();
+    QCOMPARE(troubles.load(), 0);
     SearchHistory history(path());
-    QCOMPARE(history.recent().size(), 50);
+    QCOMPARE(history.recent().size(), 30);
     for (const history::SearchSummary& search : history.recent())
-        QCOMPARE(history.load(search.id)->shops.size(), 40);
+        QCOMPARE(history.load(search.id)->shops.size(), 80);
+}
+
+// Two programs that make a new history at the same moment: one makes it, the other takes it; nothing is set aside and
+// no search is lost.
+void TestSearchHistory::losesNothingToASecondMaker()
+{
+    for (int round = 0; round < 10; ++round) {
+        const QString at = m_dir->filePath(QStringLiteral("round%1/history.sqlite").arg(round));
+        const auto write = [&](const QString& prefix) {
+            SearchHistory history(at);
+            for (int i = 0; i < 3; ++i)
+                history.keep(searchOf(shops(prefix + QString::number(i), 5)));
+        };
+        std::thread other(write, QStringLiteral("x"));
+        write(QStringLiteral("y"));
+        other.join();
+        SearchHistory history(at);
+        QCOMPARE(history.recent().size(), 6);
+        QCOMPARE(QDir(QFileInfo(at).path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
+    }
 }
 
 void TestSearchHistory::forgets()
@@ -305,6 +447,45 @@ void TestSearchHistory::forgets()
     QVERIFY(history.forgetAll());
     QVERIFY(history.recent().isEmpty());
     QVERIFY(history.keep(searchOf(shops(QStringLiteral("a"), 1))));
+}
+
+// What is forgotten is gone from the file and its journals while the history is still open.
+void TestSearchHistory::forgetsFromTheJournalToo()
+{
+    const auto holds = [this](const QByteArray& words) {
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            QFile file(path() + suffix);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(words))
+                return true;
+        }
+        return false;
+    };
+    SearchHistory history(path());
+    const auto first = history.keep(searchOf(shops(QStringLiteral("遗忘甲"), 50)));
+    QVERIFY(history.keep(searchOf(shops(QStringLiteral("遗忘乙"), 50))));
+    QVERIFY(holds(QStringLiteral("遗忘甲").toUtf8()));
+    QVERIFY(history.remove(*first));
+    QVERIFY(!holds(QStringLiteral("遗忘甲").toUtf8()));
+    QVERIFY(holds(QStringLiteral("遗忘乙").toUtf8()));
+    QVERIFY(history.forgetAll());
+    QVERIFY(!holds(QStringLiteral("遗忘乙").toUtf8()));
+}
+
+// At its bytes the history drops its oldest searches; the file and its journal stay within half as much again.
+void TestSearchHistory::keepsItsJournalWithinItsBound()
+{
+    const qint64 bound = 1024 * 1024;
+    SearchHistory history(path(), {200, bound});
+    qint64 most = 0;
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY(history.keep(searchOf(shops(QStringLiteral("满%1-").arg(i), 400))));
+        qint64 files = 0;
+        for (const QString& suffix : {QString(), QStringLiteral("-wal")})
+            files += QFileInfo(path() + suffix).size();
+        most = std::max(most, files);
+    }
+    QVERIFY2(most <= bound * 3 / 2, qPrintable(QString::number(most)));
+    QVERIFY(history.recent().size() < 40);
 }
 
 void TestSearchHistory::comparesWithTheLastSearch_data()

@@ -1,0 +1,115 @@
+#include "HistorySchema.h"
+
+#include "history/WriteTransaction.h"
+
+#include <QSqlQuery>
+
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+
+namespace history {
+namespace {
+
+using Statements = std::initializer_list<const char*>;
+
+// The tables as the first format made them. Shops are kept once however many searches list them; a search lists
+// them in its order, each with its credit then.
+const Statements FirstFormat = {
+    "CREATE TABLE searches (id INTEGER PRIMARY KEY, ran INTEGER NOT NULL, keyword TEXT NOT NULL, "
+    "lowest INTEGER NOT NULL, highest INTEGER NOT NULL, mall INTEGER NOT NULL, host TEXT NOT NULL, "
+    "total INTEGER NOT NULL, pages INTEGER NOT NULL, shops INTEGER NOT NULL)",
+    "CREATE TABLE shops (id INTEGER PRIMARY KEY, title TEXT NOT NULL, link TEXT NOT NULL, kind TEXT NOT NULL, "
+    "UNIQUE (link, title, kind))",
+    "CREATE TABLE listed (search INTEGER NOT NULL, position INTEGER NOT NULL, shop INTEGER NOT NULL, "
+    "credit INTEGER NOT NULL, PRIMARY KEY (search, position)) WITHOUT ROWID",
+    "CREATE INDEX listed_shop ON listed (shop)",
+};
+
+// Each step brings a file of the format before it to the next; step N makes format N + 2.
+const Statements UpgradeSteps[] = {
+    // 2: the searches the window ran by itself as its page loaded are marked.
+    {"ALTER TABLE searches ADD COLUMN startup INTEGER NOT NULL DEFAULT 0"},
+};
+
+constexpr int LatestVersion = 1 + int(std::size(UpgradeSteps));
+
+SchemaState failure(const QSqlError& error)
+{
+    return {SchemaState::Kind::Failed, 0, error};
+}
+
+// The file's format as it stands: 0 for a new, empty file; nullopt (with the error) where it cannot be read.
+std::optional<int> versionOf(QSqlQuery& query, int& tables)
+{
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return std::nullopt;
+    const int version = query.value(0).toInt();
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+        return std::nullopt;
+    tables = query.value(0).toInt();
+    query.finish();
+    return version;
+}
+
+bool run(QSqlQuery& query, Statements statements, int version)
+{
+    for (const char* statement : statements) {
+        if (!query.exec(QString::fromLatin1(statement)))
+            return false;
+    }
+    return query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+} // namespace
+
+int SchemaVersion()
+{
+    return LatestVersion;
+}
+
+SchemaState PrepareSchema(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    // A file that is not ours, or of a later format, is looked at only: nothing is written to it.
+    int tables = 0;
+    const std::optional<int> found = versionOf(query, tables);
+    if (!found)
+        return failure(query.lastError());
+    if (*found < 0 || (*found == 0 && tables > 0))
+        return {SchemaState::Kind::NotOurs, 0, {}};
+    if (*found > LatestVersion)
+        return {SchemaState::Kind::LaterFormat, *found, {}};
+    // Pages freed by searches gone are given back to the disk (only a new file takes this, before its first table),
+    // and the content of rows deleted is overwritten.
+    for (const char* pragma : {"PRAGMA auto_vacuum = INCREMENTAL", "PRAGMA journal_mode = WAL",
+                               "PRAGMA secure_delete = ON", "PRAGMA synchronous = NORMAL"}) {
+        if (!query.exec(QString::fromLatin1(pragma)))
+            return failure(query.lastError());
+    }
+    query.finish();
+    for (;;) {
+        WriteTransaction step(db);
+        if (!step.begun())
+            return failure(step.error());
+        int tables = 0;
+        const std::optional<int> version = versionOf(query, tables);
+        if (!version)
+            return failure(query.lastError());
+        if (*version < 0 || (*version == 0 && tables > 0))
+            return {SchemaState::Kind::NotOurs, 0, {}};
+        if (*version > LatestVersion)
+            return {SchemaState::Kind::LaterFormat, *version, {}};
+        if (*version == LatestVersion)
+            return {SchemaState::Kind::Ready, *version, {}};
+        const bool made =
+            *version == 0 ? run(query, FirstFormat, 1) : run(query, UpgradeSteps[*version - 1], *version + 1);
+        if (!made)
+            return failure(query.lastError());
+        query.finish();
+        if (!step.commit())
+            return failure(step.error());
+    }
+}
+
+} // namespace history

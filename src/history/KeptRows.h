@@ -1,0 +1,22 @@
+#pragma once
+
+#include "history/KeptSearch.h"
+
+#include <QSqlQuery>
+
+#include <optional>
+
+namespace history {
+
+// The columns of a search as KeptSummary reads them, for a SELECT ... FROM searches.
+extern const QString SearchColumns;
+
+// A kept search's row, read back and checked as anything else read from a file: credit levels within the
+// twenty, counts and the time that can be, a mall flag that is one. nullopt for a row that fails: the file is
+// damaged, whoever wrote it.
+std::optional<SearchSummary> KeptSummary(const QSqlQuery& row);
+
+// A shop of a kept search's list (title, link, credit, kind), checked the same way.
+std::optional<KeptShop> KeptListedShop(const QSqlQuery& row);
+
+} // namespace history
