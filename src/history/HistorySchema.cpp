@@ -39,15 +39,16 @@ SchemaState failure(const QSqlError& error)
     return {SchemaState::Kind::Failed, 0, error};
 }
 
-// The file's format as it stands: 0 for a new, empty file; nullopt (with the error) where it cannot be read.
+// The file's format as it stands, and how many tables it has, read in one statement so that both come from one
+// moment of the file; 0 for a new, empty file; nullopt (with the error) where it cannot be read.
 std::optional<int> versionOf(QSqlQuery& query, int& tables)
 {
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT (SELECT user_version FROM pragma_user_version), "
+                                   "(SELECT count(*) FROM sqlite_master)")) ||
+        !query.next())
         return std::nullopt;
     const int version = query.value(0).toInt();
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
-        return std::nullopt;
-    tables = query.value(0).toInt();
+    tables = query.value(1).toInt();
     query.finish();
     return version;
 }
