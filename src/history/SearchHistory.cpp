@@ -52,8 +52,9 @@ bool makeFolders(const QDir& folder)
     QStringList missing;
     for (QDir up = folder; !up.exists(); up = QFileInfo(up.absolutePath()).dir())
         missing.prepend(up.absolutePath());
+    // Another program may make one at the same moment.
     for (const QString& path : missing) {
-        if (!QDir().mkdir(path, QFile::ExeOwner | OwnerOnly))
+        if (!QDir().mkdir(path, QFile::ExeOwner | OwnerOnly) && !QFileInfo(path).isDir())
             return false;
     }
     return true;
