@@ -3,6 +3,7 @@
 #include "ui_Unit1.h"
 
 #include "bridge/PageNotices.h"
+#include "history/AnswerShops.h"
 #include "run/RunStatus.h"
 #include "search/CreditLevels.h"
 #include "settings/SettingsFile.h"
@@ -192,10 +193,14 @@ run::KeptHooks TForm1::keptHooks()
         return {};
     using history::KeptSearches;
     return {
+        // The key, where the service echoed it into the list, is not kept.
         [this](const history::SearchInputs& inputs, bool startup, const QByteArray& text,
-               KeptSearches::Compared compared) { m_kept.firstPageShown(inputs, startup, text, std::move(compared)); },
+               KeptSearches::Compared compared) {
+            m_kept.firstPageShown(inputs, startup, history::WithoutKey(text, m_settings.search.appKey),
+                                  std::move(compared));
+        },
         [this](const QByteArray& text, KeptSearches::Compared compared) {
-            m_kept.laterPageShown(text, std::move(compared));
+            m_kept.laterPageShown(history::WithoutKey(text, m_settings.search.appKey), std::move(compared));
         },
         [this] { m_kept.leaveShown(); },
         [this](std::function<void(QList<history::SearchSummary>)> listed) { m_kept.list(std::move(listed)); },

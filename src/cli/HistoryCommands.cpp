@@ -1,5 +1,6 @@
 #include "HistoryCommands.h"
 
+#include "OutputLine.h"
 #include "WholeLine.h"
 #include "history/AnswerShops.h"
 #include "history/HistoryTroubleWords.h"
@@ -50,9 +51,12 @@ QByteArray jsonLine(int number, const history::SearchSummary& search)
     return QJsonDocument(line).toJson(QJsonDocument::Compact);
 }
 
-// Lines made here hold no line break: the keyword is printable, the rest JSON or numbers and names.
-bool printLine(const QByteArray& line, std::FILE* out, std::FILE* err)
+// JSON made of what was kept goes through the one escaper, as a search's own line does: a title's C1 controls and
+// DEL never reach the terminal raw. A plain line's keyword is made printable where the line is made.
+bool printLine(QByteArray line, std::FILE* out, std::FILE* err, bool json = true)
 {
+    if (json)
+        KeepOnOneLine(line);
     if (WriteWholeLine(out, {line}))
         return true;
     std::fprintf(err, "quendrix-search: cannot write the output: %s\n", std::strerror(errno));
@@ -89,7 +93,8 @@ int PrintHistory(const Options& options, history::SearchHistory& kept, std::FILE
     const QList<history::SearchSummary> searches = kept.recent();
     for (int i = 0; i < searches.size(); ++i) {
         const int number = i + 1;
-        if (!printLine(options.json ? jsonLine(number, searches.at(i)) : plainLine(number, searches.at(i)), out, err))
+        if (!printLine(options.json ? jsonLine(number, searches.at(i)) : plainLine(number, searches.at(i)), out, err,
+                       options.json))
             return OutputError;
     }
     return troubleOr(kept, err, 0);

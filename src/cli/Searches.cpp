@@ -156,39 +156,56 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
     return searched;
 }
 
-// Keeps a search that listed shops; with --new, its text becomes the shops that the last search with the same inputs
-// and as many pages read did not list (all of them, without an earlier one), with the service's total. Where the
-// last one read fewer pages, no shop is new: it never saw the pages they came from.
-void keepSearch(Searched& searched, const history::SearchInputs& inputs, const Options& options,
-                history::SearchHistory& kept, const std::function<void(const QString&)>& say)
+// With --new, the text becomes the shops among those read that the last search with the same inputs and as many
+// pages read did not list (all of them, without an earlier one), with the service's total. Where the last one read
+// fewer pages, no shop is new: it never saw the pages they came from.
+void narrowToNew(Searched& searched, const history::AnswerShops& read, const history::SearchInputs& inputs,
+                 history::SearchHistory& kept, const std::function<void(const QString&)>& say)
+{
+    const auto earlier = kept.lastMatching(inputs, std::nullopt, searched.pagesRead);
+    const std::optional<history::KeptSearch> before = earlier ? kept.load(earlier->id) : std::nullopt;
+    const auto fewer = earlier ? std::nullopt : kept.lastMatching(inputs);
+    if (!before && !fewer)
+        return;
+    QList<history::KeptShop> added;
+    for (const int position : before ? history::CompareShops(before->shops, read.shops).added : QList<int>())
+        added.append(read.shops.at(position));
+    searched.text = {history::AnswerText(added, read.total)};
+    searched.controlFree = false;
+    if (fewer)
+        say(QStringLiteral("the last search of these inputs (%1) read %2 page(s) only: no shop is said new")
+                .arg(fewer->ran.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                .arg(fewer->pages));
+}
+
+// What the history makes of a search: with --new its text narrowed to the new shops, and the search to keep once
+// its line is written (none for a search whose pages failed). The key, where the service echoed it, is not kept.
+std::optional<history::KeptSearch> readForHistory(Searched& searched, const history::SearchInputs& inputs,
+                                                  const Options& options, const QByteArray& key,
+                                                  history::SearchHistory& kept,
+                                                  const std::function<void(const QString&)>& say)
 {
     // Pieces are put together only for an answer small enough to keep: a large one is never copied for it.
     qsizetype size = 0;
     for (const QByteArray& piece : searched.text)
         size += piece.size();
-    if (size > history::MaxAnswerKept)
-        return;
-    const std::optional<history::AnswerShops> read =
-        history::ReadAnswerShops(searched.text.size() == 1 ? searched.text.first() : searched.text.join());
-    if (!read)
-        return;
-    if (options.onlyNew) {
-        const auto earlier = kept.lastMatching(inputs, std::nullopt, searched.pagesRead);
-        const std::optional<history::KeptSearch> before = earlier ? kept.load(earlier->id) : std::nullopt;
-        const auto fewer = earlier ? std::nullopt : kept.lastMatching(inputs);
-        if (before || fewer) {
-            QList<history::KeptShop> added;
-            for (const int position : before ? history::CompareShops(before->shops, read->shops).added : QList<int>())
-                added.append(read->shops.at(position));
-            searched.text = {history::AnswerText(added, read->total)};
-            searched.controlFree = false;
+    if (size > history::MaxAnswerKept) {
+        if (options.onlyNew) {
+            searched.text = {QByteArray()};
+            say(QStringLiteral("the answer is over %1 MiB: it is not kept, and no shop can be said new")
+                    .arg(history::MaxAnswerKept / (1024 * 1024)));
         }
-        if (fewer)
-            say(QStringLiteral("the last search of these inputs (%1) read %2 page(s) only: no shop is said new")
-                    .arg(fewer->ran.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-                    .arg(fewer->pages));
+        return std::nullopt;
     }
-    kept.keep({inputs, QDateTime::currentDateTime(), read->total, searched.pagesRead, read->shops});
+    const QByteArray text = searched.text.size() == 1 ? searched.text.first() : searched.text.join();
+    const std::optional<history::AnswerShops> read = history::ReadAnswerShops(history::WithoutKey(text, key));
+    if (!read)
+        return std::nullopt;
+    if (options.onlyNew)
+        narrowToNew(searched, *read, inputs, kept, say);
+    if (searched.failed)
+        return std::nullopt;
+    return history::KeptSearch{inputs, QDateTime::currentDateTime(), read->total, searched.pagesRead, read->shops};
 }
 
 } // namespace
@@ -207,16 +224,19 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
         const QString& keyword = options.keywords.at(i);
         const auto say = [&](const QString& what) { tell(err, i + 1, keyword, what); };
         Searched searched = searchPages(shops, options, queryFor(options, keyword), say);
-        if (kept && !searched.failed) {
-            keepSearch(searched,
-                       {keyword, options.lowest, options.highest, options.mallOnly, settings.search.toolHost()},
-                       options, *kept, say);
-            TellHistoryTrouble(*kept, err);
-        }
+        const history::SearchInputs inputs{keyword, options.lowest, options.highest, options.mallOnly,
+                                           settings.search.toolHost()};
+        const std::optional<history::KeptSearch> toKeep =
+            kept ? readForHistory(searched, inputs, options, settings.search.appKey, *kept, say) : std::nullopt;
         if (!printLine(searched.text, out, searched.controlFree)) {
             tellWriteFailure(err);
             return OutputError;
         }
+        // A search is kept once its line is out: one that was never printed is not in the history either.
+        if (toKeep)
+            kept->keep(*toKeep);
+        if (kept)
+            TellHistoryTrouble(*kept, err);
         failed = failed || searched.failed;
         keyTrouble = std::max(keyTrouble, searched.keyTrouble);
     }

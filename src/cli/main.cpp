@@ -3,6 +3,7 @@
 #include "cli/KeyCommands.h"
 #include "cli/SearchOptions.h"
 #include "cli/Searches.h"
+#include "cli/StandardStreams.h"
 #include "history/SearchHistory.h"
 #include "search/SearchSettings.h"
 #include "settings/AppSettings.h"
@@ -87,13 +88,19 @@ int act(const cli::Options& options)
 
 int main(int argc, char* argv[])
 {
+    const bool outputClosed = cli::FillClosedStandardStreams();
     // The key is read into this process's memory, so no core dump of it may hold the key.
     settings::KeepOutOfCoreDumps();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quendrix-search"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));
     try {
-        const int exitCode = act(cli::ParseOptions(QCoreApplication::arguments()));
+        const cli::Options options = cli::ParseOptions(QCoreApplication::arguments());
+        if (outputClosed && cli::PrintsOutput(options.action)) {
+            std::fputs("quendrix-search: cannot write the output: standard output is closed\n", stderr);
+            return cli::OutputError;
+        }
+        const int exitCode = act(options);
         if (std::fflush(stdout) == 0)
             return exitCode;
         std::fprintf(stderr, "quendrix-search: cannot write the output: %s\n", std::strerror(errno));

@@ -51,6 +51,13 @@ std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer)
     return read;
 }
 
+QByteArray WithoutKey(QByteArray text, const QByteArray& key)
+{
+    if (!key.isEmpty())
+        text.replace(key, QByteArrayLiteral("[AppKey]"));
+    return text;
+}
+
 QByteArray AnswerText(const QList<KeptShop>& shops, qint64 total)
 {
     QJsonArray list;

@@ -2,6 +2,7 @@
 #include "ScriptedServer.h"
 #include "cli/SearchOptions.h"
 #include "cli/Searches.h"
+#include "history/SearchHistory.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +114,7 @@ private slots:
     void neverPrintsTheKey();
     void keepsSearchesInTheHistory();
     void searchesOnPastABrokenHistory();
+    void escapesWhatWasKept();
 
 private:
     Run search(const QStringList& arguments);
@@ -592,6 +594,7 @@ void TestCli::failsWhenOutputCannotBeWritten_data()
     QTest::newRow("query texts") << QStringList{QStringLiteral("--print-query")} << false;
     QTest::newRow("searches: stop at the first line") << twoSearches << false;
     QTest::newRow("searches: none with the output closed") << twoSearches << true;
+    QTest::newRow("every page: none asked for with the output closed") << QStringList{QStringLiteral("--all")} << true;
 }
 
 // The first output that cannot be written ends the program, with one line that says why.
@@ -599,6 +602,7 @@ void TestCli::failsWhenOutputCannotBeWritten()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, closed);
+    const QByteArray keptBefore = search({QStringLiteral("--history")}).out;
     QProcess process;
     process.setProcessEnvironment(environment());
     if (closed) {
@@ -614,6 +618,8 @@ void TestCli::failsWhenOutputCannotBeWritten()
     QCOMPARE(process.exitCode(), 1);
     const QByteArray err = process.readAllStandardError();
     QVERIFY2(err.startsWith("quendrix-search: cannot write the output: ") && err.count('\n') == 1, err.constData());
+    // A search whose line was never written is not kept either.
+    QCOMPARE(search({QStringLiteral("--history")}).out, keptBefore);
 }
 
 // A program ended while it searches leaves every line it wrote whole, however long.
@@ -982,6 +988,30 @@ void TestCli::searchesOnPastABrokenHistory()
              run.err.constData());
     QCOMPARE(run.err.count('\n'), 1);
     QCOMPARE(search({QStringLiteral("--history")}).out.count('\n'), 1);
+}
+
+// What was kept is outside text too: a title's C1 control (the 8-bit CSI) and DEL are escaped, as in a search's
+// own line.
+void TestCli::escapesWhatWasKept()
+{
+    QCOMPARE(search({QStringLiteral("--forget-history")}).exitCode, 0);
+    {
+        history::SearchHistory kept(m_config.filePath(QStringLiteral("data/quendrix/history.sqlite")));
+        const QString title = QStringLiteral("店\u009b31m\u007f");
+        QVERIFY(kept.keep({{QStringLiteral("鞋"), 4, 19, false, m_standinHost},
+                           QDateTime::currentDateTime(),
+                           1,
+                           1,
+                           {{title, QStringLiteral("http://a.test/1"), 3, QStringLiteral("C")}}}));
+    }
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--from-history"), QStringLiteral("1")},
+                                         QStringList{QStringLiteral("--history"), QStringLiteral("--json")}}) {
+        const Run printed = search(arguments);
+        QCOMPARE(printed.exitCode, 0);
+        QVERIFY2(!printed.out.contains("\xc2\x9b") && !printed.out.contains('\x7f'), printed.out.constData());
+    }
+    QVERIFY(search({QStringLiteral("--from-history"), QStringLiteral("1")}).out.contains("\\u009b31m\\u007f"));
+    QCOMPARE(search({QStringLiteral("--forget-history")}).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
