@@ -1,4 +1,5 @@
 #include "ScriptedServer.h"
+#include "ThrowawayStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,8 +66,12 @@ private:
 
 void TestAppKey::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") || storedKey() == "(no answer)")
-        QSKIP("no secret store here: run the test inside tests/support/with-secret-store");
+    // It writes and forgets the key: never in the person's own store.
+    if (!BesideAThrowawayStore())
+        QSKIP("writes to the desktop's secret store, so runs only beside a throwaway one: inside "
+              "tests/support/with-secret-store");
+    if (storedKey() == "(no answer)")
+        QSKIP("no secret store answers inside tests/support/with-secret-store here");
 }
 
 Run TestAppKey::search(const QStringList& arguments, const QByteArray& input, const QString& program)

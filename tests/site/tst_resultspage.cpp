@@ -1,4 +1,5 @@
 #include "PageScript.h"
+#include "ThrowawayStore.h"
 #include "bridge/PageNotices.h"
 #include "bridge/ResultsPage.h"
 #include "run/RunStatus.h"
@@ -1150,6 +1151,7 @@ void TestResultsPage::keepsTheSelectionAsTheListChanges()
 
 int main(int argc, char* argv[])
 {
+    KeepOffTheDesktop();
     window::Application::prepare();
     window::Application app(argc, argv);
     TestResultsPage test;

@@ -1,6 +1,7 @@
 #include "FakeStore.h"
 #include "PageScript.h"
 #include "ScriptedServer.h"
+#include "ThrowawayStore.h"
 #include "Unit1.h"
 #include "bridge/ResultsPage.h"
 #include "history/SearchHistory.h"
@@ -13,6 +14,7 @@
 #include "window/ListExport.h"
 #include "window/MessageBoxes.h"
 #include "window/SettingsDialog.h"
+#include "window/WindowGeometry.h"
 #include "window/WindowPlacement.h"
 
 #include <QAbstractItemView>
@@ -237,6 +239,7 @@ void TestWindow::initTestCase()
 {
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    qputenv("XDG_STATE_HOME", m_config.filePath(QStringLiteral("state")).toLocal8Bit());
     // The searches the windows keep go here, never into the user's history.
     qputenv("XDG_DATA_HOME", m_config.filePath(QStringLiteral("data")).toLocal8Bit());
     m_server =
@@ -871,18 +874,25 @@ void TestWindow::growsFromItsBorder()
              qPrintable(QString::number(web->height())));
 }
 
-// The size a window is closed at is the next window's, from the settings file.
+// The size a window is closed at is the next window's, from a state file of its own: the person's settings file,
+// with the comments they wrote in it, is not written for it.
 void TestWindow::opensAtTheSizeItWasClosedAt()
 {
     auto form = std::make_unique<TForm1>(settingsFor(*m_server), WritebodyPage);
-    const auto forget =
-        qScopeGuard([this] { QSettings(settingsFile(), QSettings::IniFormat).remove(QStringLiteral("Window")); });
+    const auto forget = qScopeGuard([] { QFile::remove(window::WindowStateFile()); });
+    const auto contents = [this] {
+        QFile file(settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = contents();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     form->resize(700, 600);
     QTRY_COMPARE(form->size(), QSize(700, 600));
     form->close();
-    QVERIFY(QSettings(settingsFile(), QSettings::IniFormat).contains(QStringLiteral("Window/Geometry")));
+    QVERIFY(window::WindowStateFile().startsWith(m_config.path()));
+    QVERIFY(QSettings(window::WindowStateFile(), QSettings::IniFormat).contains(QStringLiteral("Window/Geometry")));
+    QCOMPARE(contents(), before);
 
     TForm1 next(settingsFor(*m_server), WritebodyPage);
     next.show();
@@ -1156,8 +1166,9 @@ void TestWindow::savesTheKeyFromTheSettingsDialog()
     const auto putTheKeyBack = qScopeGuard(
         [&] { QSettings(settingsFile(), QSettings::IniFormat).setValue(QStringLiteral("AppKey"), oldKey); });
     settings::AppSettings loaded = settingsFor(*m_server);
-    if (store && !loaded.storeAnswers)
-        QSKIP("no secret store answers here: the test runs inside tests/support/with-secret-store");
+    if (store && !(BesideAThrowawayStore() && loaded.storeAnswers))
+        QSKIP("writes to the desktop's secret store, so runs only beside a throwaway one: inside "
+              "tests/support/with-secret-store");
     loaded.storeAnswers = store;
     QCOMPARE(loaded.keyPlace, settings::KeyPlace::Nowhere);
 
@@ -1590,6 +1601,7 @@ void TestWindow::closesAtOnceWithHistoryJobsQueued()
 
 int main(int argc, char* argv[])
 {
+    KeepOffTheDesktop();
     window::Application::prepare();
     window::Application app(argc, argv);
     TestWindow test;
