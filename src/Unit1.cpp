@@ -382,7 +382,13 @@ void TForm1::openSettings()
         },
         this);
     if (m_kept.enabled())
-        dialog->offerToForgetHistory([this](std::function<void(bool)> done) { m_kept.forgetAll(std::move(done)); });
+        dialog->offerToForgetHistory(
+            [this](std::function<void(int)> counted) {
+                m_kept.list([counted = std::move(counted)](const QList<history::SearchSummary>& searches) {
+                    counted(int(searches.size()));
+                });
+            },
+            [this](std::function<void(bool)> done) { m_kept.forgetAll(std::move(done)); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

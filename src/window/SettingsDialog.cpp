@@ -140,23 +140,48 @@ void SettingsDialog::saved(int attempt, const std::optional<QString>& failure)
         QDialog::accept();
 }
 
-void SettingsDialog::offerToForgetHistory(std::function<void(std::function<void(bool ok)> done)> forget)
+// Nothing is forgotten on one click: the first asks, with how much would go, and the same button then forgets.
+void SettingsDialog::offerToForgetHistory(std::function<void(std::function<void(int)>)> count,
+                                          std::function<void(std::function<void(bool ok)> done)> forget)
 {
-    QPushButton* button = m_ui->m_buttons->addButton(QStringLiteral("清除搜索历史"), QDialogButtonBox::ResetRole);
-    button->setAccessibleName(button->text());
+    const QString offer = QStringLiteral("清除搜索历史");
+    QPushButton* button = m_ui->m_buttons->addButton(offer, QDialogButtonBox::ResetRole);
+    button->setAccessibleName(offer);
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, button, forget = std::move(forget)] {
-        button->setEnabled(false);
-        forget([dialog = QPointer(this), button](bool ok) {
-            if (!dialog)
-                return;
-            button->setEnabled(!ok);
-            dialog->m_ui->m_problem->setText(ok ? QStringLiteral("搜索历史已清除。")
-                                                : QStringLiteral("未能清除搜索历史。"));
-            dialog->m_ui->m_problem->show();
-            dialog->fitToContents();
-        });
-    });
+    connect(button, &QPushButton::clicked, this,
+            [this, button, offer, count = std::move(count), forget = std::move(forget)] {
+                button->setEnabled(false);
+                const QPointer dialog(this);
+                if (button->text() == offer) {
+                    count([dialog, button](int searches) {
+                        if (!dialog)
+                            return;
+                        button->setEnabled(searches > 0);
+                        if (searches > 0) {
+                            button->setText(QStringLiteral("确认清除"));
+                            button->setAccessibleName(button->text());
+                        }
+                        dialog->say(searches > 0 ? QStringLiteral("清除全部 %1 次搜索？").arg(searches)
+                                                 : QStringLiteral("搜索历史中没有保存的搜索。"));
+                    });
+                    return;
+                }
+                forget([dialog, button, offer](bool ok) {
+                    if (!dialog)
+                        return;
+                    button->setText(offer);
+                    button->setAccessibleName(offer);
+                    button->setEnabled(!ok);
+                    dialog->say(ok ? QStringLiteral("搜索历史已清除。") : QStringLiteral("未能清除搜索历史。"));
+                });
+            });
+}
+
+void SettingsDialog::say(const QString& sentence)
+{
+    m_ui->m_problem->setText(sentence);
+    m_ui->m_problem->show();
+    fitToContents();
 }
 
 void SettingsDialog::setSaving(bool saving, const QString& sentence)

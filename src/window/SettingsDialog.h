@@ -40,8 +40,10 @@ public:
     ~SettingsDialog() override;
 
     void accept() override;
-    // Offers "清除搜索历史": `forget` empties the history and says whether it could.
-    void offerToForgetHistory(std::function<void(std::function<void(bool ok)> done)> forget);
+    // Offers "清除搜索历史", asked once more with the number of searches (`count`) before `forget` empties the
+    // history and says whether it could.
+    void offerToForgetHistory(std::function<void(std::function<void(int searches)> counted)> count,
+                              std::function<void(std::function<void(bool ok)> done)> forget);
 
     // The reason a host is refused, in the window's language; empty for a good one.
     static QString HostProblem(const QString& apiHost);
@@ -52,6 +54,7 @@ private:
     void save(bool keyToFile);
     void saved(int attempt, const std::optional<QString>& failure);
     void setSaving(bool saving, const QString& sentence);
+    void say(const QString& sentence);
 
     const QScopedPointer<Ui::SettingsDialog> m_ui;
     SaveSettings m_save;

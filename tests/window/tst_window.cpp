@@ -194,6 +194,7 @@ private slots:
     void settingsDialogChecksWhatIsTyped_data();
     void settingsDialogChecksWhatIsTyped();
     void settingsDialogWaitsForTheStoreLive();
+    void settingsDialogAsksBeforeForgetting();
     void savesTheKeyWhileASearchRuns();
     void keepsTheKeyWhereItWasLastSent();
     void startsWhileTheStoreIsSilent();
@@ -1012,6 +1013,34 @@ void TestWindow::settingsDialogChecksWhatIsTyped()
     QTest::keyClick(key, Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
+}
+
+// "清除搜索历史" forgets nothing on one click: it asks with how many searches would go, and forgets on the second.
+void TestWindow::settingsDialogAsksBeforeForgetting()
+{
+    window::SettingsDialog dialog(
+        settings::AppSettings{}, [](const window::SettingsChoice&, std::function<void(std::optional<QString>)>) {},
+        nullptr);
+    int forgotten = 0;
+    dialog.offerToForgetHistory([](std::function<void(int)> counted) { counted(12); },
+                                [&](std::function<void(bool)> done) {
+                                    ++forgotten;
+                                    done(true);
+                                });
+    QPushButton* button = nullptr;
+    for (QPushButton* found : dialog.findChildren<QPushButton*>()) {
+        if (found->text() == QStringLiteral("清除搜索历史"))
+            button = found;
+    }
+    QVERIFY(button);
+    auto* problem = dialog.findChild<QLabel*>(QStringLiteral("m_problem"));
+    button->click();
+    QCOMPARE(forgotten, 0);
+    QCOMPARE(problem->text(), QStringLiteral("清除全部 12 次搜索？"));
+    QCOMPARE(button->accessibleName(), QStringLiteral("确认清除"));
+    button->click();
+    QCOMPARE(forgotten, 1);
+    QCOMPARE(problem->text(), QStringLiteral("搜索历史已清除。"));
 }
 
 void TestWindow::settingsDialogWaitsForTheStoreLive()
