@@ -115,6 +115,7 @@ private slots:
     void keepsSearchesInTheHistory();
     void searchesOnPastABrokenHistory();
     void escapesWhatWasKept();
+    void keepsNoKeyTheServiceEchoed();
 
 private:
     Run search(const QStringList& arguments);
@@ -1012,6 +1013,36 @@ void TestCli::escapesWhatWasKept()
     }
     QVERIFY(search({QStringLiteral("--from-history"), QStringLiteral("1")}).out.contains("\\u009b31m\\u007f"));
     QCOMPARE(search({QStringLiteral("--forget-history")}).exitCode, 0);
+}
+
+// A service that echoes the request into a shop's title puts the key there: it is never kept.
+void TestCli::keepsNoKeyTheServiceEchoed()
+{
+    const QByteArray found = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+                             R"({"shop_title":"GET /apitools/getResult.htm?app_key=)" +
+                             QByteArray(AppKey) + R"(&","click_url":"http://a.test/1"}]},"total_results":1}})";
+    const QByteArray answer = "^|^" + found + "^|^";
+    ScriptedServer server(
+        {{"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" + answer}});
+    settings::AppSettings settings;
+    settings.search.appKey = AppKey;
+    settings.search.apiHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history.sqlite"));
+    {
+        history::SearchHistory kept(path);
+        CapturedStream out;
+        CapturedStream err;
+        QCOMPARE(cli::RunSearches(cli::Options{}, settings, out.file(), err.file(), &kept), 0);
+        const QList<history::SearchSummary> searches = kept.recent();
+        QCOMPARE(searches.size(), 1);
+        QCOMPARE(kept.load(searches.first().id)->shops.first().title,
+                 QStringLiteral("GET /apitools/getResult.htm?app_key=[AppKey]&"));
+    }
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile file(path + suffix);
+        QVERIFY(!file.open(QIODevice::ReadOnly) || !file.readAll().contains(AppKey));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
