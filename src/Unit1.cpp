@@ -2,7 +2,6 @@
 
 #include "ui_Unit1.h"
 
-#include "bridge/PageNotices.h"
 #include "history/AnswerShops.h"
 #include "run/RunStatus.h"
 #include "search/CreditLevels.h"
@@ -306,15 +305,15 @@ void TForm1::writeList(const QString& path, const QString& csv)
     QString problem = window::FolderProblem(QFileInfo(path).absolutePath());
     if (problem.isEmpty())
         problem = window::SaveCsv(path, csv);
-    m_results->tell(problem.isEmpty() ? bridge::ExportedStatus(QDir::toNativeSeparators(path))
-                                      : bridge::NotExportedStatus(problem));
+    m_results->tell(problem.isEmpty() ? run::ExportedStatus(QDir::toNativeSeparators(path))
+                                      : run::NotExportedStatus(problem));
 }
 
 // Without a program to open it, the link is put where the user can paste it.
 void TForm1::m_webLinkNotOpened(const QUrl& url)
 {
     QGuiApplication::clipboard()->setText(url.toString());
-    m_results->tell(bridge::MessageStatus(QStringLiteral("没有可以打开链接的浏览器，链接已复制。")));
+    m_results->tell(run::MessageStatus(QStringLiteral("没有可以打开链接的浏览器，链接已复制。")));
 }
 
 void TForm1::m_sosoClick()
@@ -339,7 +338,7 @@ void TForm1::wireHistory()
     if (!m_kept.enabled())
         return;
     connect(&m_kept, &history::KeptSearches::trouble, this,
-            [this](const QString& sentence) { m_results->tell(bridge::MessageStatus(sentence)); });
+            [this](const QString& sentence) { m_results->tell(run::MessageStatus(sentence)); });
     auto* keywords = new QStringListModel(this);
     auto* completer = new QCompleter(keywords, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -442,10 +441,10 @@ std::optional<QString> TForm1::keepKey(const window::SettingsChoice& choice,
     useSettings(m_settings);
     // The warning about a key file that others can read goes with its cause.
     if (m_keyFileWarned && !m_settings.keyFileOpen())
-        m_results->tell(bridge::NoticeStatus(QString()));
+        m_results->tell(run::NoticeStatus(QString()));
     // Where the key now lives is said over the page, as a message: a search may replace what the page shows.
     if (!notice.isEmpty())
-        m_results->tell(bridge::MessageStatus(notice));
+        m_results->tell(run::MessageStatus(notice));
     // The page's failure may be the old key's or host's doing: the search runs again, with the inputs as they stand.
     if (hostChanged || !choice.appKey.isEmpty())
         m_session.settingsSaved();
@@ -469,7 +468,7 @@ void TForm1::warnAboutAnOpenKeyFile()
     if (m_keyFileWarned || !m_settings.keyFileOpen())
         return;
     m_keyFileWarned = true;
-    m_results->tell(bridge::NoticeStatus(
+    m_results->tell(run::NoticeStatus(
         QStringLiteral("应用密钥所在的文件 %1 其他用户也能读取：请在“设置”中重新保存密钥。").arg(m_settings.keyFile)));
 }
 

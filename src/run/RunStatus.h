@@ -12,8 +12,8 @@
 
 namespace run {
 
-// What the results page is told of a search run besides the result text, as one JSON object with a stable "kind"
-// word: "searching", "cancelled", a failure's cause ("refused", "http-status", ...), "app-key" or "query".
+// Everything the results page is told besides the result text, each as one JSON object with a stable "kind" word;
+// tests/site/statuses/ holds one of each kind, as the page's tests read them.
 QJsonObject SearchingStatus();
 QJsonObject CancelledStatus();
 // The search that the text just handed to the page answers: keyword, credit levels 1-20, mall shops only.
@@ -37,6 +37,14 @@ QJsonObject HistoryStatus(const QList<history::SearchSummary>& searches);
 QJsonObject KeptStatus(const QDateTime& when);
 // The kept search asked for is no longer in the history (another program forgot it): a message over the page.
 QJsonObject KeptGoneStatus();
+
+// What the page is told that is not about a search: a sentence for the page to add over its foot until it is taken
+// away (where the key is kept, and the like); a message that comes and goes (an action that ended); how saving the
+// list ended, where it went or why it did not.
+QJsonObject NoticeStatus(const QString& text);
+QJsonObject MessageStatus(const QString& text);
+QJsonObject ExportedStatus(const QString& path);
+QJsonObject NotExportedStatus(const QString& reason);
 // The cause of a failed search, with a hint at the setting to mend when a setting is to blame; nothing for
 // a search that went well.
 std::optional<QJsonObject> OutcomeStatus(const search::SearchOutcome& outcome, const QString& settingsLocation);

@@ -1,5 +1,6 @@
 #include "run/RunStatus.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -16,6 +17,8 @@ private slots:
     void tellsWhyASearchFailed_data();
     void tellsWhyASearchFailed();
     void tellsWhichSearchWasMade();
+    void writesEachKindAsThePageReadsIt_data();
+    void writesEachKindAsThePageReadsIt();
 };
 
 void TestRunStatus::tellsWhyASearchFailed_data()
@@ -81,6 +84,46 @@ void TestRunStatus::tellsWhichSearchWasMade()
     QCOMPARE(run::QueryStatus({QStringLiteral("江南"), true, 4, 19}),
              QJsonDocument::fromJson(R"({"kind":"query","keyword":"江南","lowest":5,"highest":20,"mallOnly":true})")
                  .object());
+}
+
+// Each kind of status as tests/site/statuses/ holds it, the file the page's own tests read: the two sides of the
+// contract are held to one text.
+void TestRunStatus::writesEachKindAsThePageReadsIt_data()
+{
+    QTest::addColumn<QJsonObject>("built");
+    const QDateTime ran(QDate(2027, 1, 3), QTime(5, 49));
+    QJsonObject pages = run::PagesStatus(QStringLiteral("stopped"), 100, 5, 4000, 9000, 9000, 2);
+    pages.insert(QStringLiteral("reason"), run::PagesReasonWord(search::PagesEnd::PageLimit));
+    pages.insert(QStringLiteral("pageLimit"), search::MaxPages);
+    history::SearchSummary shoes{5, {QStringLiteral("鞋"), 4, 19, true, QStringLiteral("h")}, ran, 3, 1, 3, false};
+    history::SearchSummary startup{4, {QString(), 4, 19, false, QStringLiteral("h")}, ran, 400, 1, 40, true};
+    search::SearchOutcome refused;
+    refused.failure = search::SearchFailure{FailureCause::Refused, QStringLiteral("127.0.0.1:8080"), 0,
+                                            std::chrono::seconds(10), 64 * 1024 * 1024};
+    search::SearchOutcome noKey;
+    noKey.keyTrouble = KeyTrouble::NotSet;
+    QTest::newRow("searching") << run::SearchingStatus();
+    QTest::newRow("cancelled") << run::CancelledStatus();
+    QTest::newRow("query") << run::QueryStatus({QStringLiteral("江南"), true, 4, 19});
+    QTest::newRow("pages") << pages;
+    QTest::newRow("changes") << run::ChangesStatus({ran, 1, false, {{1, 2}, {0}, 3}, true});
+    QTest::newRow("changes-fewer-pages") << run::ChangesStatus({ran, 1, true, {}, false});
+    QTest::newRow("kept") << run::KeptStatus(ran.addDays(-1));
+    QTest::newRow("history") << run::HistoryStatus({shoes, startup});
+    QTest::newRow("message") << run::KeptGoneStatus();
+    QTest::newRow("notice") << run::NoticeStatus(QStringLiteral(
+        "应用密钥所在的文件 /home/u/.config/quendrix/quendrix.conf 其他用户也能读取：请在“设置”中重新保存密钥。"));
+    QTest::newRow("exported") << run::ExportedStatus(QStringLiteral("/home/u/淘宝店铺.csv"));
+    QTest::newRow("refused") << *run::OutcomeStatus(refused, QStringLiteral("/h/quendrix.conf"));
+    QTest::newRow("app-key") << *run::OutcomeStatus(noKey, QStringLiteral("/h/quendrix.conf"));
+}
+
+void TestRunStatus::writesEachKindAsThePageReadsIt()
+{
+    QFETCH(QJsonObject, built);
+    QFile fixture(QStringLiteral(STATUSES_DIR "/%1.json").arg(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
+    QCOMPARE(built, QJsonDocument::fromJson(fixture.readAll()).object());
 }
 
 QTEST_GUILESS_MAIN(TestRunStatus)

@@ -1,6 +1,5 @@
 #include "PageScript.h"
 #include "ThrowawayStore.h"
-#include "bridge/PageNotices.h"
 #include "bridge/ResultsPage.h"
 #include "run/RunStatus.h"
 #include "window/Application.h"
@@ -593,7 +592,7 @@ void TestResultsPage::laysNoticesOverThePage()
     show(manyShops(100));
     const QString listTop = QStringLiteral("Math.round(document.getElementById('shops').getBoundingClientRect().top)");
     const int before = RunPageScript(*m_view.page(), listTop).toInt();
-    bridge::CallWriteStatus(*m_view.page(), bridge::NoticeStatus(QStringLiteral("<b>文件</b> 其他用户也能读取")));
+    bridge::CallWriteStatus(*m_view.page(), run::NoticeStatus(QStringLiteral("<b>文件</b> 其他用户也能读取")));
     const auto shown = [&] {
         return QJsonDocument::fromJson(RunPageScript(*m_view.page(), ShownState).toString().toUtf8()).object();
     };
@@ -604,7 +603,7 @@ void TestResultsPage::laysNoticesOverThePage()
     // It stays through a new search, and goes when its cause does.
     show(manyShops(3));
     QCOMPARE(shown().value(QLatin1String("notice")).toString(), QStringLiteral("<b>文件</b> 其他用户也能读取"));
-    bridge::CallWriteStatus(*m_view.page(), bridge::NoticeStatus(QString()));
+    bridge::CallWriteStatus(*m_view.page(), run::NoticeStatus(QString()));
     QTRY_COMPARE(shown().value(QLatin1String("notice")).toString(), QString());
 }
 

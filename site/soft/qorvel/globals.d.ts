@@ -1,0 +1,3 @@
+// Qt's web channel, from qrc:///qtwebchannel/qwebchannel.js, loaded before the page's modules.
+declare const QWebChannel: any;
+declare const qt: any;

@@ -1,0 +1,117 @@
+// The list's tools: the filter, the order, the kind and mall toggles with their counts, and the export.
+import { CreditKinds, SymbolsPerKind, kindHint } from './credit.js';
+import { csvText } from './csv.js';
+import { askWindow, byId, element, filterBox, say } from './page.js';
+import { countLine, isNarrowed, selectedShown, shownShops, toggleCounts, view } from './view.js';
+import { badge, drawRows, headHeight } from './shoplist.js';
+import { openMenu } from './menus.js';
+import { selectionChanged } from './selection.js';
+import { showMore } from './paging.js';
+
+function kindButton(label, hint, count, pressed, onClick, picture) {
+    const node = element('button', 'toggle');
+    node.setAttribute('type', 'button');
+    node.title = hint;
+    node.setAttribute('aria-pressed', String(pressed));
+    node.setAttribute('aria-label', `${label}：${count} 家`);
+    node.appendChild(picture ?? element('span', 'toggle-name', label));
+    node.appendChild(element('span', 'toggle-count', String(count)));
+    node.addEventListener('click', onClick);
+    return node;
+}
+
+// The credit kinds of the shops shown, and their mall shops, each a toggle with its count.
+function drawKinds() {
+    const counts = toggleCounts(view);
+    const kinds = byId('kinds');
+    const buttons = CreditKinds.map((kind, index) => kindButton(kind.words, kindHint(index), counts.kinds[index],
+                                                                view.kind === index, () => {
+        view.kind = view.kind === index ? null : index;
+        applyView();
+    }, badge(index * SymbolsPerKind + 1, false)));
+    buttons.push(kindButton('商城', '商城店铺', counts.malls, view.mallOnly, () => {
+        view.mallOnly = !view.mallOnly;
+        applyView();
+    }));
+    if (view.added.size > 0) {
+        buttons.push(kindButton('只看新增', '只看上次没有的店铺', view.added.size, view.newOnly, () => {
+            view.newOnly = !view.newOnly;
+            applyView();
+        }));
+    }
+    const focused = [...kinds.children].indexOf(document.activeElement);
+    kinds.replaceChildren(...buttons);
+    if (focused >= 0)
+        /** @type {HTMLElement} */ (kinds.children[focused]).focus();
+}
+
+/**
+ * The shops shown, as the filter, the toggles and the order choose them; `keepCurrent`: the Tab stop stays on the
+ * shop it was on where that shop is still shown.
+ * @param {boolean} keepCurrent
+ */
+export function refreshView(keepCurrent) {
+    const currentShop = keepCurrent ? view.shown[view.current] : undefined;
+    view.shown = shownShops(view);
+    view.current = currentShop ? Math.max(0, view.shown.indexOf(currentShop)) : 0;
+    byId('summary').textContent = countLine(view);
+    byId('none').hidden = !(isNarrowed(view) && view.shown.length === 0);
+    drawKinds();
+    drawRows(true);
+    selectionChanged();
+    showMore();
+}
+
+export function applyView() {
+    refreshView(false);
+}
+
+export function clearFilter() {
+    const filter = filterBox();
+    filter.value = '';
+    filter.dispatchEvent(new Event('input'));
+}
+
+// Scrolls back as far as needed for the tools' row (the filter, the sort, export) to stand below the sticky head.
+export function showTools() {
+    const top = Math.max(0, byId('tools').offsetTop - headHeight());
+    if (window.scrollY > top)
+        window.scrollTo(0, top);
+}
+
+// Ctrl+F, from the page or from the window: the filter box, in view.
+export function focusFilter() {
+    const filter = filterBox();
+    if (filter.offsetParent === null)
+        return false;
+    filter.focus({ preventScroll: true });
+    filter.select();
+    return true;
+}
+
+// The window asks where to save, names the file after the search, and says how the saving ended.
+export let exportedCount = 0;
+function exportShops(shops) {
+    exportedCount = shops.length;
+    // A long list takes a moment to write: the page says so, and is drawn saying it, before it starts.
+    say('正在准备 CSV……');
+    requestAnimationFrame(() => setTimeout(() => askWindow('saveList', csvText(shops))));
+}
+
+// Rows taken together are offered apart from all the rows shown.
+export function exportCsv() {
+    if (view.shown.length === 0) {
+        say('没有可导出的店铺。');
+        return;
+    }
+    const selected = selectedShown(view);
+    if (selected.length < 2) {
+        exportShops(view.shown);
+        return;
+    }
+    const exportButton = byId('exportList');
+    const box = exportButton.getBoundingClientRect();
+    openMenu('导出 CSV', [{ words: `导出选中的 ${selected.length} 家`, run: () => exportShops(selected) },
+                          { words: `导出显示的全部 ${view.shown.length} 家`, run: () => exportShops(view.shown) }],
+             box.left, box.bottom, () => exportButton.focus());
+}

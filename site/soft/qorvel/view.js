@@ -1,0 +1,190 @@
+// What the page shows, as state and as pure functions of it: one state for the shop list, reset in one place, and
+// what the filter, the toggles, the order and the selection make of it. Nothing here touches the document.
+import { CreditKinds, kindOf } from './credit.js';
+
+/**
+ * The shop list's state.
+ * @typedef {object} ShopView
+ * @property {import('./credit.js').Shop[]} shops every shop of the answer and of the pages loaded after it
+ * @property {number} total how many the service said it found, last
+ * @property {import('./credit.js').Shop[]} shown the shops that pass the filter and toggles, in the order chosen
+ * @property {string} filter the filter's words, folded to lower case
+ * @property {string} sort the order's name: 'answer' or one of Orders
+ * @property {number | null} kind a kind index that the list is narrowed to
+ * @property {boolean} mallOnly
+ * @property {number} current the position in `shown` of the row that the list's one Tab stop is on
+ * @property {Set<number>} selected the indexes of the shops selected, shown or not
+ * @property {number | null} anchor the index of the shop a range of rows is taken from (Shift)
+ * @property {Set<number>} added the indexes of the shops the search compared with did not list
+ * @property {Set<number>} rose those whose credit rose since
+ * @property {boolean} newOnly only the added shops are shown
+ * @property {boolean} pagesLoading more pages are being loaded
+ * @property {boolean} pagesDone no more pages are to be had
+ */
+
+/** @returns {ShopView} */
+export function freshView(shops = [], total = 0) {
+    return { shops, total, shown: shops, filter: '', sort: 'answer', kind: null, mallOnly: false, current: 0,
+             selected: new Set(), anchor: null, added: new Set(), rose: new Set(), newOnly: false,
+             pagesLoading: false, pagesDone: false };
+}
+
+/** The one shop list state; a new list (or the searches kept) resets it, through resetView only. */
+export const view = freshView();
+
+/**
+ * @param {import('./credit.js').Shop[]} shops
+ * @param {number} total
+ */
+export function resetView(shops, total) {
+    Object.assign(view, freshView(shops, total));
+}
+
+// Titles are folded to lower case when first filtered, not when a huge answer arrives.
+export function passesFilter(state, shop) {
+    return state.filter === '' || (shop.folded ??= shop.title.toLowerCase()).includes(state.filter);
+}
+
+export function passesKind(state, shop) {
+    return state.kind === null || (shop.level !== 0 && kindOf(shop.level) === state.kind);
+}
+
+export function passesMall(state, shop) {
+    return !state.mallOnly || shop.mall;
+}
+
+export function passesNew(state, shop) {
+    return !state.newOnly || state.added.has(shop.index);
+}
+
+/** @param {ShopView} state */
+export function isNarrowed(state) {
+    return state.filter !== '' || state.kind !== null || state.mallOnly || state.newOnly;
+}
+
+// Numbers inside names by their value: "11号" before "119号".
+const collator = new Intl.Collator('zh-CN', { numeric: true });
+export const Orders = {
+    'credit-down': (a, b) => b.level - a.level || a.index - b.index,
+    'credit-up': (a, b) => a.level - b.level || a.index - b.index,
+    'name': (a, b) => collator.compare(a.title, b.title) || a.index - b.index,
+};
+
+/**
+ * The shops shown, as the filter, the toggles and the order choose them.
+ * @param {ShopView} state
+ */
+export function shownShops(state) {
+    const shown = isNarrowed(state)
+        ? state.shops.filter(shop => passesFilter(state, shop) && passesKind(state, shop) &&
+                                     passesMall(state, shop) && passesNew(state, shop))
+        : state.shops;
+    return Orders[state.sort] ? [...shown].sort(Orders[state.sort]) : shown;
+}
+
+/**
+ * The count beside each credit kind's toggle and the mall toggle: each leaves its own choice aside, so that another
+ * kind can always be chosen.
+ * @param {ShopView} state
+ */
+export function toggleCounts(state) {
+    const kinds = new Array(CreditKinds.length).fill(0);
+    let malls = 0;
+    for (const shop of state.shops) {
+        if (!passesFilter(state, shop) || !passesNew(state, shop))
+            continue;
+        if (shop.mall && passesKind(state, shop))
+            ++malls;
+        if (shop.level && passesMall(state, shop))
+            ++kinds[kindOf(shop.level)];
+    }
+    return { kinds, malls };
+}
+
+/**
+ * The shops listed against what the service last said it found; a total below them is the service's word, not ours.
+ * @param {ShopView} state
+ */
+export function countLine(state) {
+    const listed = state.shops.length;
+    if (isNarrowed(state))
+        return `显示 ${state.shown.length} / ${listed} 家店铺`;
+    if (state.total === listed)
+        return `共 ${listed} 家店铺`;
+    return state.total > listed ? `共找到 ${state.total} 家店铺，列出 ${listed} 家`
+                                : `列出 ${listed} 家（服务称共 ${state.total} 家）`;
+}
+
+// --- Rows taken together -----------------------------------------------------------------------------------
+
+/**
+ * The selected shops that are shown, in the order shown.
+ * @param {ShopView} state
+ */
+export function selectedShown(state) {
+    return state.selected.size === 0 ? [] : state.shown.filter(shop => state.selected.has(shop.index));
+}
+
+/**
+ * How many rows are taken together, and how many of them the filter leaves in view.
+ * @param {ShopView} state
+ */
+export function selectionLine(state) {
+    const count = state.selected.size;
+    const shown = count > 1 ? selectedShown(state).length : 0;
+    return count < 2 ? '' : shown === count ? `已选 ${count} 家` : `已选 ${count} 家（显示 ${shown} 家）`;
+}
+
+export function selectOnly(state, position) {
+    const shop = state.shown[position];
+    state.selected = new Set([shop.index]);
+    state.anchor = shop.index;
+}
+
+/**
+ * The rows from the anchor's to `position`, in the order shown, and no others; without an anchor shown, the range
+ * starts at `start`.
+ */
+export function selectRange(state, position, start = position) {
+    let anchorAt = state.shown.findIndex(shop => shop.index === state.anchor);
+    if (anchorAt < 0) {
+        anchorAt = start;
+        state.anchor = state.shown[start].index;
+    }
+    const range = state.shown.slice(Math.min(anchorAt, position), Math.max(anchorAt, position) + 1);
+    state.selected = new Set(range.map(shop => shop.index));
+}
+
+export function toggleSelected(state, position) {
+    const shop = state.shown[position];
+    if (!state.selected.delete(shop.index))
+        state.selected.add(shop.index);
+    state.anchor = shop.index;
+}
+
+export function selectAll(state) {
+    for (const shop of state.shown)
+        state.selected.add(shop.index);
+}
+
+export function clearSelection(state) {
+    state.selected = new Set();
+    state.anchor = null;
+}
+
+// --- Keys of a list ----------------------------------------------------------------------------------------
+
+/**
+ * Where a key moves the focus in a list of `count` rows from row `at`, `perPage` rows a page: both lists (the shops
+ * and the searches kept) move the same way. Undefined for a key that moves nothing.
+ * @param {string} key
+ * @param {number} at
+ * @param {number} count
+ * @param {number} perPage
+ * @returns {number | undefined}
+ */
+export function listMove(key, at, count, perPage) {
+    const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: count - 1, PageDown: at + perPage,
+                 PageUp: at - perPage }[key];
+    return to === undefined || count === 0 ? undefined : Math.max(0, Math.min(count - 1, to));
+}
