@@ -113,7 +113,8 @@ int ShopPages::pageCount() const
 {
     if (m_pageSize == 0)
         return 1;
-    const qint64 pages = (qint64(m_total) + m_pageSize - 1) / m_pageSize;
+    // A list whose entries are none of them shops counts no shop, and is still one page.
+    const qint64 pages = std::max<qint64>(1, (qint64(m_total) + m_pageSize - 1) / m_pageSize);
     return int(std::min<qint64>(MaxPages, pages));
 }
 

@@ -186,6 +186,9 @@ void TestShopPages::leavesOutWhatIsNoShop()
     QCOMPARE(ShopNames(gathered.firstAnswer(first)), QStringLiteral("甲,丙"));
     QCOMPARE(ShopList(gathered.firstAnswer(first)).size(), 2);
     QCOMPARE(gathered.end(), std::optional(PagesEnd::Complete));
+    // A list of no shop at all, with no total, is still one page.
+    const ShopPages none(R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[1]}}})");
+    QCOMPARE(none.pageCount(), 1);
 }
 
 void TestShopPages::keepsOnlyAPageThatWasShown()
