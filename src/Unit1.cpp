@@ -348,6 +348,7 @@ void TForm1::wireHistory()
     connect(m_results, &bridge::ResultsView::keptAsked, &m_session, &run::SearchSession::showKept);
     connect(m_results, &bridge::ResultsView::forgetKeptAsked, &m_session, &run::SearchSession::forgetKept);
     connect(m_results, &bridge::ResultsView::searchAgainAsked, &m_session, &run::SearchSession::searchAgain);
+    connect(m_results, &bridge::ResultsView::historyLeft, &m_session, &run::SearchSession::historyLeft);
     auto* historyAction = new QAction(QStringLiteral("搜索历史…"), this);
     historyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     addAction(historyAction);

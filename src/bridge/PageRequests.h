@@ -24,6 +24,8 @@ public:
     Q_INVOKABLE void showKept(double id) { emit keptAsked(qint64(id)); }
     Q_INVOKABLE void forgetKept(double id) { emit forgetKeptAsked(qint64(id)); }
     Q_INVOKABLE void searchAgain() { emit searchAgainAsked(); }
+    // The searches kept gave way to the list shown before them.
+    Q_INVOKABLE void leaveHistory() { emit historyLeft(); }
 
 signals:
     void settingsAsked();
@@ -35,6 +37,7 @@ signals:
     void keptAsked(qint64 id);
     void forgetKeptAsked(qint64 id);
     void searchAgainAsked();
+    void historyLeft();
 };
 
 } // namespace bridge

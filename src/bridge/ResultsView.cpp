@@ -34,6 +34,7 @@ ResultsView::ResultsView(QWebEngineView* view, const QUrl& home, QObject* parent
     connect(requests, &PageRequests::keptAsked, this, &ResultsView::keptAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::forgetKeptAsked, this, &ResultsView::forgetKeptAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::searchAgainAsked, this, &ResultsView::searchAgainAsked, Qt::QueuedConnection);
+    connect(requests, &PageRequests::historyLeft, this, &ResultsView::historyLeft, Qt::QueuedConnection);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadUnderway = true; });
     // Queued: a run never starts inside one of the web view's own notifications.

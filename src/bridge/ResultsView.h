@@ -55,6 +55,8 @@ signals:
     void keptAsked(qint64 id);
     void forgetKeptAsked(qint64 id);
     void searchAgainAsked();
+    // The page shows the list it showed before the searches kept again.
+    void historyLeft();
     // No program could open a link of the page.
     void linkNotOpened(const QUrl& url);
 

@@ -159,14 +159,17 @@ void SearchSession::settingsSaved()
         search();
 }
 
+// While the searches kept are shown, the list under them loads nothing.
 void SearchSession::loadNext()
 {
-    m_pages.loadNext();
+    if (!m_listingKept)
+        m_pages.loadNext();
 }
 
 void SearchSession::loadAll()
 {
-    m_pages.loadAll();
+    if (!m_listingKept)
+        m_pages.loadAll();
 }
 
 void SearchSession::stopLoading()
@@ -193,7 +196,6 @@ void SearchSession::listKept()
     m_kept.list([this, generation = leaveShown()](const QList<history::SearchSummary>& searches) {
         if (generation != m_shownGeneration)
             return;
-        m_pages.clear();
         m_listingKept = true;
         m_hooks.writeStatus(HistoryStatus(searches));
     });
@@ -235,6 +237,11 @@ void SearchSession::forgetKept(qint64 id)
 {
     if (m_kept.forget)
         m_kept.forget(id, [this] { listKept(); });
+}
+
+void SearchSession::historyLeft()
+{
+    m_listingKept = false;
 }
 
 void SearchSession::searchAgain()

@@ -91,6 +91,8 @@ public slots:
     void forgetKept(qint64 id);
     // The list shown searched again: a kept one with its own inputs, put back into the window.
     void searchAgain();
+    // The page shows the list it showed before the searches kept again: it loads on as before.
+    void historyLeft();
 
 signals:
     // After every search run: its page call, its failure message, or its cancelling.
@@ -111,7 +113,7 @@ private:
     KeptHooks m_kept;
     search::ShopQuery m_readQuery; // the inputs of the run last started
     ShownList m_shown;
-    bool m_listingKept = false;    // the page shows the searches kept, not a list
+    bool m_listingKept = false;    // the page shows the searches kept over its list
     quint64 m_shownGeneration = 0; // answers about anything the page showed before are stale
     SearchRunner m_runner;
     PageLoader m_pages;

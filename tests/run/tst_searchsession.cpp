@@ -25,6 +25,7 @@ private slots:
     void tellsTheHistoryOnlyWhatThePageTook();
     void tellsChangesOnlyOfTheListShown();
     void listingTheKeptEndsTheSearchAndTheLoading();
+    void loadsOnOnceTheHistoryGoes();
     void showsAKeptListAsItsOwn();
     void searchesAKeptListOnlyWhenAsked();
 
@@ -218,6 +219,20 @@ void TestSearchSession::listingTheKeptEndsTheSearchAndTheLoading()
     const qsizetype fetches = m_page.fetches.size();
     m_session->loadNext();
     QCOMPARE(m_page.fetches.size(), fetches);
+}
+
+// The list under the searches kept comes back as it was when they go, and loads on.
+void TestSearchSession::loadsOnOnceTheHistoryGoes()
+{
+    showFirstPage(80);
+    m_session->listKept();
+    m_page.listings.last()({});
+    m_session->loadNext();
+    const qsizetype fetches = m_page.fetches.size();
+    m_session->historyLeft();
+    m_session->loadNext();
+    QCOMPARE(m_page.fetches.size(), fetches + 1);
+    QCOMPARE(m_page.fetches.last().query.page, 2);
 }
 
 // A kept list is the session's list: its query line, its name for the export, its inputs searched again.

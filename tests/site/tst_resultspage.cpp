@@ -79,6 +79,11 @@ private slots:
     void saysWhatChangedSinceTheLastSearch_data();
     void saysWhatChangedSinceTheLastSearch();
     void listsTheSearchesKept();
+    void movesThroughTheSearchesKeptAndLeavesThem();
+    void showsAKeptListAndOnlyWhatIsNew();
+    void takesEscapeInOneOrderEverywhere();
+    void saysWhenSelectedRowsHaveNoLink();
+    void movesNothingSidewaysOrUnderTheHead();
     void keepsTheFocusAndThePlaceWhileLoading();
     void takesRowsTogetherByKeys_data();
     void takesRowsTogetherByKeys();
@@ -930,6 +935,124 @@ void TestResultsPage::listsTheSearchesKept()
     QTRY_COMPARE(
         RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('summary').textContent")).toString(),
         QStringLiteral("还没有保存的搜索。"));
+}
+
+// The searches kept move by the list's keys; Escape gives the list shown before back as it was.
+void TestResultsPage::movesThroughTheSearchesKeptAndLeavesThem()
+{
+    show(SixShops);
+    bridge::CallWriteStatus(*m_view.page(), run::QueryStatus({QStringLiteral("江南"), false, 4, 19}));
+    RunPageScript(*m_view.page(), QStringLiteral("{ const f = document.getElementById('filter'); f.value = '江南';"
+                                                 "f.dispatchEvent(new Event('input')); }"));
+    history::SearchSummary search;
+    search.ran = QDateTime(QDate(2027, 1, 3), QTime(5, 49));
+    QList<history::SearchSummary> searches;
+    for (int id = 1; id <= 3; ++id) {
+        search.id = id;
+        searches.append(search);
+    }
+    bridge::CallWriteStatus(*m_view.page(), run::HistoryStatus(searches));
+    const auto focused = [this] {
+        return RunPageScript(*m_view.page(), QStringLiteral("document.activeElement.dataset.id ?? ''")).toString();
+    };
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    QTRY_COMPARE(focused(), QStringLiteral("1"));
+    for (const auto& [key, id] : {std::pair{Qt::Key_End, "3"}, {Qt::Key_Home, "1"}, {Qt::Key_Down, "2"}}) {
+        QTest::keyClick(m_view.focusProxy(), key);
+        QTRY_COMPARE(focused(), QString::fromLatin1(id));
+    }
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
+    const QString state = QStringLiteral("[document.getElementById('searches').hidden, document.getElementById('shops')"
+                                         ".hidden, document.getElementById('query').textContent, "
+                                         "document.getElementById('summary').textContent].join('|')");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), state).toString(),
+                 QStringLiteral("true|false|关键字：江南，5个红心 至 5个金冠|显示 3 / 6 家店铺"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.activeElement.className")).toString(),
+             QStringLiteral("shop"));
+}
+
+// A kept list says when it was kept and offers to search again; the new shops of a comparison can be shown alone.
+void TestResultsPage::showsAKeptListAndOnlyWhatIsNew()
+{
+    show(SixShops);
+    bridge::CallWriteStatus(*m_view.page(), run::KeptStatus(QDateTime(QDate(2027, 1, 2), QTime(5, 49))));
+    const QString since = QStringLiteral("document.getElementById('since').textContent");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), since).toString(), QStringLiteral("保存于 1月2日 05:49 的结果重新搜索"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('more').hidden")).toBool(), true);
+
+    show(SixShops);
+    bridge::CallWriteStatus(
+        *m_view.page(),
+        run::ChangesStatus({QDateTime(QDate(2027, 1, 3), QTime(5, 49)), 1, false, {{1, 4}, {}, 0}, true}));
+    const QString toggle = QStringLiteral("[...document.querySelectorAll('#kinds .toggle')].pop()");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), toggle + QStringLiteral(".getAttribute('aria-label')")).toString(),
+                 QStringLiteral("只看新增：2 家"));
+    RunPageScript(*m_view.page(), toggle + QStringLiteral(".click()"));
+    QTRY_COMPARE(
+        RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('summary').textContent")).toString(),
+        QStringLiteral("显示 2 / 6 家店铺"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("view.shown.map(shop => shop.title).join()")).toString(),
+             QStringLiteral("北京书店,江南茶庄"));
+}
+
+// Escape takes back the selection, then the filter, whether the focus is on a row or in the filter box.
+void TestResultsPage::takesEscapeInOneOrderEverywhere()
+{
+    show(SixShops);
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    RunPageScript(*m_view.page(), QStringLiteral("{ const f = document.getElementById('filter'); f.value = '江南';"
+                                                 "f.dispatchEvent(new Event('input')); moveTo(0); selectOnly(0);"
+                                                 "selectRange(1); f.focus(); }"));
+    const QString state = QStringLiteral("[view.selected.size, document.getElementById('filter').value].join('|')");
+    QCOMPARE(RunPageScript(*m_view.page(), state).toString(), QStringLiteral("2|江南"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), state).toString(), QStringLiteral("0|江南"));
+    QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), state).toString(), QStringLiteral("0|"));
+}
+
+// Copying rows taken together that have no link says so, and how many of them had one.
+void TestResultsPage::saysWhenSelectedRowsHaveNoLink()
+{
+    show(
+        shopsJson(R"({"shop_title":"甲"},{"shop_title":"乙"},{"shop_title":"丙","click_url":"http://a.test/3"})", "3"));
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    RunPageScript(*m_view.page(), QStringLiteral("moveTo(0)"));
+    const QString message = QStringLiteral("document.getElementById('message').textContent");
+    RunPageScript(*m_view.page(), QStringLiteral("selectOnly(0); selectRange(1); "
+                                                 "document.getElementById('copy-selected').click()"));
+    QTRY_COMPARE(RunPageScript(*m_view.page(), message).toString(), QStringLiteral("选中的店铺没有链接。"));
+    m_view.page()->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    RunPageScript(*m_view.page(), QStringLiteral("selectRange(2); document.getElementById('copy-selected').click()"));
+    QTRY_COMPARE(RunPageScript(*m_view.page(), message).toString(),
+                 QStringLiteral("已复制 1 家的链接（2 家没有链接）。"));
+}
+
+// Nothing moves sideways when the last row goes, and the tools stay whole when a note grows the head.
+void TestResultsPage::movesNothingSidewaysOrUnderTheHead()
+{
+    QByteArray first = manyShops(40);
+    first.replace(R"("total_results":40)", R"("total_results":80)");
+    show(first);
+    const QString exportLeft = QStringLiteral("document.getElementById('export').getBoundingClientRect().left");
+    const double before = RunPageScript(*m_view.page(), exportLeft).toDouble();
+    RunPageScript(*m_view.page(), QStringLiteral("{ const f = document.getElementById('filter'); f.value = '无此店';"
+                                                 "f.dispatchEvent(new Event('input')); }"));
+    QCOMPARE(RunPageScript(*m_view.page(), exportLeft).toDouble(), before);
+    RunPageScript(*m_view.page(), QStringLiteral("{ const f = document.getElementById('filter'); f.value = '';"
+                                                 "f.dispatchEvent(new Event('input')); }"));
+
+    bridge::CallWriteStatus(*m_view.page(), run::PagesStatus(QStringLiteral("loading"), 2, 2, 40, 80, 80, 0));
+    QJsonObject stopped = run::PagesStatus(QStringLiteral("stopped"), 2, 2, 80, 80, 80, 0);
+    stopped.insert(QStringLiteral("reason"), QStringLiteral("count-differs"));
+    bridge::CallWriteStatus(*m_view.page(), stopped);
+    QTRY_VERIFY(
+        !RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('pages-note').hidden")).toBool());
+    QVERIFY(RunPageScript(*m_view.page(),
+                          QStringLiteral("document.getElementById('tools').getBoundingClientRect().top >= "
+                                         "document.getElementById('head').getBoundingClientRect().bottom - 1"))
+                .toBool());
 }
 
 // The paging controls keep the focus off the page body, rows moved to stay above the loading strip, and the note

@@ -3,8 +3,8 @@
 import { fieldText, number } from './credit.js';
 import { askWindow, button, byId, element } from './page.js';
 import { changesLine, historyLine, searchWords } from './sentences.js';
-import { listMove, resetView, view } from './view.js';
-import { drawRows } from './shoplist.js';
+import { listMove, view } from './view.js';
+import { moveTo } from './shoplist.js';
 import { closeMenu } from './menus.js';
 import { refreshView } from './tools.js';
 import { showMore } from './paging.js';
@@ -38,23 +38,59 @@ export function showKept(status) {
     showMore();
     const since = byId('since');
     since.textContent = `保存于 ${fieldText(status.when)} 的结果`;
-    since.appendChild(button('retry', '重新搜索', () => askWindow('searchAgain')));
+    const again = button('retry', '重新搜索', () => askWindow('searchAgain'));
+    since.appendChild(again);
     since.hidden = false;
+    // Shown from the history, the focus goes on in the list (or to 重新搜索), never to the page body.
+    if (document.hasFocus() && (document.activeElement === document.body || document.activeElement === null)) {
+        if (view.shown.length > 0)
+            moveTo(0);
+        else
+            again.focus();
+    }
+}
+
+// The parts of the list's head and tools that the history hides, as they stood, to be shown again when it goes.
+const ListParts = /** @type {const} */ (['tools', 'kinds', 'note', 'none', 'more', 'pagesNote', 'since']);
+let hiddenBefore = null; // while the history is shown: which of ListParts were hidden, and the query line
+
+export function isHistoryShown() {
+    return hiddenBefore !== null;
 }
 
 /**
- * The history takes the list's place; the list's own tools go with it.
+ * The history takes the list's place, which stays as it was underneath; the list's own tools go with it, and come
+ * back with it.
  * @param {boolean} shown
  */
 export function showSearches(shown) {
     byId('searches').hidden = !shown;
     byId('shops').hidden = shown;
     document.body.classList.toggle('history', shown);
-    if (shown) {
-        for (const name of /** @type {const} */ (['tools', 'kinds', 'note', 'none', 'more', 'pagesNote', 'since']))
+    if (shown && hiddenBefore === null) {
+        hiddenBefore = { parts: ListParts.map(name => byId(name).hidden), query: byId('query').textContent };
+        for (const name of ListParts)
             byId(name).hidden = true;
         byId('query').textContent = '';
+    } else if (!shown) {
+        hiddenBefore = null;
     }
+}
+
+// Escape (or Ctrl+F) in the history: the list shown before comes back as it was, its Tab stop's row with the focus.
+export function leaveHistory() {
+    if (hiddenBefore === null)
+        return false;
+    const before = hiddenBefore;
+    ListParts.forEach((name, at) => { byId(name).hidden = before.parts[at]; });
+    byId('query').textContent = before.query;
+    showSearches(false);
+    askWindow('leaveHistory');
+    refreshView(true);
+    window.scrollTo(0, 0);
+    if (view.shown.length > 0)
+        moveTo(view.current);
+    return true;
 }
 
 function searchRow(search, position, count) {
@@ -79,9 +115,6 @@ export function showHistory(status) {
     closeMenu(false);
     const searches = Array.isArray(status.searches) ? status.searches.filter(s => s !== null && typeof s === 'object')
                                                     : [];
-    resetView([], 0);
-    view.pagesDone = true;
-    drawRows(true);
     showSearches(true);
     byId('summary').textContent = historyLine(searches.length);
     byId('selection').textContent = '';

@@ -7,11 +7,11 @@ import { csvText } from './csv.js';
 import { askWindow, byId, filterBox } from './page.js';
 import { selectedShown, view } from './view.js';
 import { currentRow, drawRows, listKey, moveTo, rowsPerPage } from './shoplist.js';
-import { rowClick, rowMouseDown, selectOnly, selectRange } from './selection.js';
+import { clearSelection, rowClick, rowMouseDown, selectOnly, selectRange } from './selection.js';
 import { closeMenu, openRowMenu, rowContextMenu } from './menus.js';
 import { applyView, clearFilter, exportCsv, focusFilter, showTools } from './tools.js';
 import { appendbody } from './paging.js';
-import { searchKey } from './history.js';
+import { isHistoryShown, leaveHistory, searchKey } from './history.js';
 import { writebody } from './results.js';
 import { writestatus } from './status.js';
 import { copySelectedLinks } from './selection.js';
@@ -33,16 +33,10 @@ function wireTools() {
         view.filter = filter.value.trim().toLowerCase();
         applyView();
     });
+    // Enter filters, as typing did, and never reaches the window.
     filter.addEventListener('keydown', event => {
-        // Escape clears the filter (an empty one leaves Escape to the window, which cancels a search); Enter
-        // filters, as typing did, and never reaches the window.
-        if (event.key === 'Escape' && filter.value !== '') {
-            clearFilter();
+        if (event.key === 'Enter')
             event.preventDefault();
-            event.stopPropagation();
-        } else if (event.key === 'Enter') {
-            event.preventDefault();
-        }
     });
     const sort = /** @type {HTMLSelectElement} */ (byId('sort'));
     sort.addEventListener('change', () => {
@@ -80,17 +74,31 @@ function wireLists() {
     });
 }
 
+// Escape takes back one thing at a time, in the same order wherever the focus is in the page: the selection, the
+// filter, the loading, the search, the history shown; false where there is none (the window may have one).
+function escape() {
+    if (view.selected.size > 0 && !isHistoryShown())
+        clearSelection();
+    else if (filterBox().value !== '' && !isHistoryShown())
+        clearFilter();
+    else if (!byId('paging').hidden)
+        askWindow('stopLoading');
+    else if (!byId('searching').hidden)
+        askWindow('cancelSearch');
+    else
+        return leaveHistory();
+    return true;
+}
+
 function wirePageKeys() {
     document.addEventListener('keydown', event => {
         if (event.ctrlKey && !event.altKey && event.key.toLowerCase() === 'f') {
+            leaveHistory();
             focusFilter();
             event.preventDefault();
-        } else if (event.key === 'Escape' && byId('searching').hidden === false) {
-            askWindow('cancelSearch');
+        } else if (event.key === 'Escape' && escape()) {
             event.preventDefault();
-        } else if (event.key === 'Escape' && byId('paging').hidden === false) {
-            askWindow('stopLoading');
-            event.preventDefault();
+            event.stopPropagation();
         }
     });
     let pending = false;

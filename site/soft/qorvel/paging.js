@@ -58,6 +58,11 @@ function keepPagingFocus() {
         moveTo(view.current);
 }
 
+// How far the page may scroll with the tools' row still whole below the sticky head.
+function toolsTop() {
+    return Math.max(0, byId('tools').offsetTop - byId('head').offsetHeight);
+}
+
 // Room under the last row for what lies over the page's foot (the notice, the loading strip), so that every row can
 // be scrolled clear of it.
 export function reserveFoot() {
@@ -71,6 +76,7 @@ export function showPages(status) {
     const hadFocus = pagingControlHasFocus();
     const list = byId('shops');
     const listTop = list.getBoundingClientRect().top;
+    const toolsWhole = !byId('tools').hidden && window.scrollY <= toolsTop();
     const state = String(status.state ?? '');
     view.pagesLoading = state === 'loading';
     byId('paging').hidden = !view.pagesLoading;
@@ -103,10 +109,11 @@ export function showPages(status) {
     }
     note.hidden = note.textContent === '';
     showMore();
-    // The head grew or shrank with the note: the rows stay where they were under the pointer.
+    // The head grew or shrank with the note: the rows stay where they were under the pointer, but tools that stood
+    // whole below the head stay whole.
     const moved = list.getBoundingClientRect().top - listTop;
     if (moved !== 0)
-        window.scrollBy(0, moved);
+        window.scrollBy(0, toolsWhole ? Math.min(moved, Math.max(0, toolsTop() - window.scrollY)) : moved);
     if (hadFocus)
         keepPagingFocus();
 }

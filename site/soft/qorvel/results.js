@@ -4,6 +4,7 @@ import { askWindow, button, byId, filterBox } from './page.js';
 import { serviceErrorWords } from './sentences.js';
 import { resetView } from './view.js';
 import { closeMenu } from './menus.js';
+import { moveTo } from './shoplist.js';
 import { applyView } from './tools.js';
 import { showSearches } from './history.js';
 
@@ -47,6 +48,9 @@ function show(summary, note, shops, total) {
     if (shops.length === 0)
         byId('summary').textContent = summary;
     window.scrollTo(0, 0);
+    // The control that had the focus went with the list it was in (a kept search, 重新搜索): the new list takes it.
+    if (document.hasFocus() && document.activeElement === document.body && shops.length > 0)
+        moveTo(0);
 }
 
 function unreadable() {

@@ -1,5 +1,5 @@
 // Rows taken together, by keys and clicks, and what is done with them; the rules are view.js's, this draws them.
-import { byId, copy } from './page.js';
+import { byId, copy, say } from './page.js';
 import * as rules from './view.js';
 import { view } from './view.js';
 import { moveTo } from './shoplist.js';
@@ -53,9 +53,17 @@ export function clearSelection() {
     selectionChanged();
 }
 
-// The links of the selected rows shown, one a line; rows without a link have none to give.
+// The links of the selected rows shown, one a line; rows without a link have none to give, and the message says how
+// many.
 export function copySelectedLinks() {
-    copy(rules.selectedShown(view).map(shop => shop.address).filter(Boolean).join('\n'), '选中的链接');
+    const selected = rules.selectedShown(view);
+    const links = selected.map(shop => shop.address).filter(Boolean);
+    if (links.length === 0) {
+        say('选中的店铺没有链接。');
+        return;
+    }
+    const without = selected.length - links.length;
+    copy(links.join('\n'), without === 0 ? '选中的链接' : ` ${links.length} 家的链接（${without} 家没有链接）`);
 }
 
 // Ctrl+C: the selected rows' links where rows are taken together, else the current row's.

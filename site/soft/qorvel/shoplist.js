@@ -3,8 +3,8 @@
 import { NoName, countOf, kindOf, levelWords } from './credit.js';
 import { byId, copy, element } from './page.js';
 import { listMove, selectedShown, view } from './view.js';
-import { clearSelection, copyLinks, markSelected, selectAll, selectByMove, toggleSelected } from './selection.js';
-import { clearFilter, showTools } from './tools.js';
+import { copyLinks, markSelected, selectAll, selectByMove, toggleSelected } from './selection.js';
+import { showTools } from './tools.js';
 
 export const RowHeight = 23; // a row's 22 pixels and its border: the list draws only the rows in view
 
@@ -207,10 +207,6 @@ export function listKey(event) {
         handled = letter === 'c' && onRow && (shop.address !== '' || selectedShown(view).length > 1);
         if (handled)
             copyLinks(shop);
-    } else if (onRow && event.key === 'Escape' && view.selected.size > 0) {
-        clearSelection();
-    } else if (onRow && event.key === 'Escape' && view.filter !== '') {
-        clearFilter();
     } else if (onRow && event.key === 'Enter') {
         openShop(shop);
     } else if (event.key === 'ArrowRight') {
