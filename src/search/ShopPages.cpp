@@ -145,10 +145,26 @@ PageTaken ShopPages::readShops(const QJsonArray& shops, const QList<QByteArray>&
     return taken;
 }
 
+// A page whose shops are a small part of its text is held as its shops only: the rest of a large page goes with it.
 void ShopPages::add(const PageTaken& page)
 {
-    m_shops.append(page.added);
-    m_texts.append(page.text);
+    qsizetype bytes = 0;
+    for (const QByteArray& shop : page.added)
+        bytes += shop.size();
+    if (bytes * 2 >= page.text.size()) {
+        m_shops.append(page.added);
+        m_texts.append(page.text);
+    } else {
+        QByteArray held;
+        held.reserve(bytes);
+        for (const QByteArray& shop : page.added)
+            held += shop;
+        m_texts.append(held);
+        for (qsizetype at = 0; const QByteArray& shop : page.added) {
+            m_shops.append(QByteArray::fromRawData(m_texts.last().constData() + at, shop.size()));
+            at += shop.size();
+        }
+    }
     for (const QString& key : page.keys)
         m_seen.insert(key);
     m_repeats += page.repeats;
@@ -186,6 +202,14 @@ void ShopPages::keep(const PageTaken& page)
 void ShopPages::endAfter(const PageTaken& page)
 {
     m_end = page.total == listed() ? PagesEnd::Complete : PagesEnd::CountDiffers;
+}
+
+qsizetype ShopPages::heldBytes() const
+{
+    qsizetype bytes = 0;
+    for (const QByteArray& text : m_texts)
+        bytes += text.size();
+    return bytes;
 }
 
 QByteArrayList ShopPages::piecesWith(const QList<QByteArray>& shops) const

@@ -60,6 +60,8 @@ public:
     int pageCount() const;
     // Shops left out as listed already, the first page's included.
     int repeats() const { return m_repeats; }
+    // What the list holds of its pages' texts, in bytes.
+    qsizetype heldBytes() const;
     // Set once no more pages are to be loaded.
     std::optional<PagesEnd> end() const { return m_end; }
 

@@ -37,6 +37,7 @@ private slots:
     void takesAPageThatIsNoListAgain();
     void keepsTheShopsAsTheServiceWroteThem();
     void leavesOutWhatIsNoShop();
+    void holdsALargePageAsItsShopsOnly();
     void keepsOnlyAPageThatWasShown();
     void countsPagesOfAHugeTotal();
     void findsTheListByTheTextsStructure();
@@ -189,6 +190,21 @@ void TestShopPages::leavesOutWhatIsNoShop()
     // A list of no shop at all, with no total, is still one page.
     const ShopPages none(R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[1]}}})");
     QCOMPARE(none.pageCount(), 1);
+}
+
+// Pages with megabytes beside a few shops are held as those shops: --pages 20 of them is not twenty times their text.
+void TestShopPages::holdsALargePageAsItsShopsOnly()
+{
+    const auto padded = [](const char* shops) {
+        QByteArray page = ShopListText(shops, 9);
+        page.insert(page.lastIndexOf('}'), ",\"padding\":\"" + QByteArray(1024 * 1024, 'x') + '"');
+        return page;
+    };
+    ShopPages gathered(padded("a,b"));
+    for (const char* shops : {"c,d", "e,f", "g,h"})
+        QVERIFY(take(gathered, padded(shops)));
+    QCOMPARE(ShopNames(gathered.combined()), QStringLiteral("a,b,c,d,e,f,g,h"));
+    QVERIFY2(gathered.heldBytes() < 64 * 1024, qPrintable(QString::number(gathered.heldBytes())));
 }
 
 void TestShopPages::keepsOnlyAPageThatWasShown()
