@@ -7,6 +7,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,75 @@ int pagesOption(const QCommandLineParser& parser)
     return pages;
 }
 
+// One end of a range: a percent with up to two decimals (as hundredths of a percent), or a whole number.
+std::optional<qint64> rangeEnd(const QString& text, bool percent)
+{
+    static const QRegularExpression percentForm(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,2})?$"));
+    static const QRegularExpression wholeForm(QStringLiteral("^[0-9]{1,12}$"));
+    if (!(percent ? percentForm : wholeForm).match(text).hasMatch())
+        return std::nullopt;
+    return percent ? std::llround(text.toDouble() * 100) : text.toLongLong();
+}
+
+// --commission MIN[-MAX] (percent), --promotions and --items MIN[-MAX] (whole numbers); a reversed range is
+// turned round, as the credit range is.
+search::FigureRange rangeOption(const QCommandLineParser& parser, const QString& name, bool percent)
+{
+    if (!parser.isSet(name))
+        return {};
+    const QString value = parser.value(name);
+    const QStringList ends = value.split(u'-');
+    std::optional<qint64> from = rangeEnd(ends.value(0), percent);
+    std::optional<qint64> to = ends.size() == 2 ? rangeEnd(ends.at(1), percent) : std::nullopt;
+    if (!from || ends.size() > 2 || (ends.size() == 2 && !to))
+        throw UsageFailure(
+            QStringLiteral("--%1: not %2, or a range of them (MIN or MIN-MAX): \"%3\"")
+                .arg(name,
+                     percent ? QStringLiteral("a percent with up to two decimals") : QStringLiteral("a whole number"),
+                     search::Printable(value))
+                .toStdString());
+    if (percent && (*from > 10000 || to.value_or(0) > 10000))
+        throw UsageFailure(
+            QStringLiteral("--%1: over 100 %: \"%2\"").arg(name, search::Printable(value)).toStdString());
+    if (to && *to < *from)
+        std::swap(from, to);
+    return {from, to};
+}
+
+search::FigureOrder orderOption(const QCommandLineParser& parser)
+{
+    if (!parser.isSet(QStringLiteral("sort"))) {
+        if (parser.isSet(QStringLiteral("ascending")))
+            throw UsageFailure("--ascending goes with --sort");
+        return search::FigureOrder::None;
+    }
+    const QString value = parser.value(QStringLiteral("sort"));
+    const std::pair<QString, search::FigureOrder> orders[] = {
+        {QStringLiteral("commission"), search::FigureOrder::Commission},
+        {QStringLiteral("promotions"), search::FigureOrder::Promotions},
+        {QStringLiteral("items"), search::FigureOrder::Items},
+    };
+    for (const auto& [name, order] : orders) {
+        if (value == name)
+            return order;
+    }
+    throw UsageFailure("--sort: not commission, promotions or items: \"" + search::Printable(value).toStdString() +
+                       '"');
+}
+
+// What the query asks of the service beyond the credit range; a range or an order asks for the figures too.
+search::ShopQuery figuresOption(const QCommandLineParser& parser)
+{
+    search::ShopQuery query;
+    query.commission = rangeOption(parser, QStringLiteral("commission"), true);
+    query.promotions = rangeOption(parser, QStringLiteral("promotions"), false);
+    query.items = rangeOption(parser, QStringLiteral("items"), false);
+    query.order = orderOption(parser);
+    query.ascending = parser.isSet(QStringLiteral("ascending"));
+    query.details = parser.isSet(QStringLiteral("details")) || query.asksFigures();
+    return query;
+}
+
 // One thing to do at a time: a key command, the settings or the query texts, or searches; a key command or the
 // settings take no search options.
 Action chosenAction(const QCommandLineParser& parser)
@@ -74,10 +144,13 @@ Action chosenAction(const QCommandLineParser& parser)
         {QStringLiteral("from-history"), Action::FromHistory},
         {QStringLiteral("forget-history"), Action::ForgetHistory},
     };
-    const QStringList searchOptions{QStringLiteral("keyword"), QStringLiteral("mall"),      QStringLiteral("lowest"),
-                                    QStringLiteral("highest"), QStringLiteral("host"),      QStringLiteral("max-time"),
-                                    QStringLiteral("verbose"), QStringLiteral("pages"),     QStringLiteral("all"),
-                                    QStringLiteral("new"),     QStringLiteral("no-history")};
+    const QStringList searchOptions{
+        QStringLiteral("keyword"),    QStringLiteral("mall"),       QStringLiteral("lowest"),
+        QStringLiteral("highest"),    QStringLiteral("host"),       QStringLiteral("max-time"),
+        QStringLiteral("verbose"),    QStringLiteral("pages"),      QStringLiteral("all"),
+        QStringLiteral("new"),        QStringLiteral("no-history"), QStringLiteral("details"),
+        QStringLiteral("commission"), QStringLiteral("promotions"), QStringLiteral("items"),
+        QStringLiteral("sort"),       QStringLiteral("ascending")};
     QList<std::pair<QString, Action>> chosen;
     std::copy_if(std::begin(actions), std::end(actions), std::back_inserter(chosen),
                  [&](const auto& action) { return parser.isSet(action.first); });
@@ -177,6 +250,20 @@ void addOptions(QCommandLineParser& parser)
                         "(or, without one, in the settings file).")},
         {QStringLiteral("forget-key"),
          QStringLiteral("Remove the application key from the secret store and from the settings file.")},
+        {QStringLiteral("details"),
+         QStringLiteral("Ask for each shop's seller, commission rate, promotions and items too.")},
+        {QStringLiteral("commission"),
+         QStringLiteral("Only shops whose commission rate is at least MIN percent (and at most MAX), e.g. 5.5-20."),
+         QStringLiteral("MIN[-MAX]")},
+        {QStringLiteral("promotions"), QStringLiteral("Only shops promoted at least MIN times (and at most MAX)."),
+         QStringLiteral("MIN[-MAX]")},
+        {QStringLiteral("items"), QStringLiteral("Only shops with at least MIN items (and at most MAX)."),
+         QStringLiteral("MIN[-MAX]")},
+        {QStringLiteral("sort"),
+         QStringLiteral("Have the service order its list, across every page, by commission, promotions or items "
+                        "(highest first)."),
+         QStringLiteral("FIGURE")},
+        {QStringLiteral("ascending"), QStringLiteral("With --sort: lowest first.")},
         {QStringLiteral("new"),
          QStringLiteral("Print only the shops that the last kept search with the same inputs did not list.")},
         {QStringLiteral("no-history"), QStringLiteral("Neither keep the searches nor read the history.")},
@@ -226,6 +313,11 @@ Options ParseOptions(const QStringList& arguments)
     options.onlyNew = parser.isSet(QStringLiteral("new"));
     options.json = parser.isSet(QStringLiteral("json"));
     options.fromHistory = fromHistoryOption(parser);
+    options.figures = figuresOption(parser);
+    // The history tells searches apart by keyword, credit range, mall and host: one that asks for figures is not
+    // compared with one that did not.
+    if (options.onlyNew && options.figures.asksFigures())
+        throw UsageFailure("--new cannot be used with --details, a range or --sort: such searches are not kept");
     search::OrderCreditRange(options.lowest, options.highest);
     return options;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/CreditLevels.h"
+#include "search/QueryText.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,7 +47,9 @@ struct Options
     bool onlyNew = false;    // --new: print only the shops the last search with the same inputs did not list
     bool json = false;       // --history as JSON lines
     int fromHistory = 0;     // --from-history N: the Nth most recent search, from 1
-    QString text;            // the help or version text, for those actions
+    // --details, --commission, --promotions, --items, --sort and --ascending, as the query asks them of the service.
+    search::ShopQuery figures;
+    QString text; // the help or version text, for those actions
 };
 
 // A bad argument, said in one line.

@@ -65,7 +65,12 @@ void tellAboutTheKey(std::FILE* err, search::KeyTrouble trouble, const settings:
 
 search::ShopQuery queryFor(const Options& options, const QString& keyword)
 {
-    return {keyword, options.mallOnly, options.lowest, options.highest};
+    search::ShopQuery query = options.figures;
+    query.keyword = keyword;
+    query.mallOnly = options.mallOnly;
+    query.lowest = options.lowest;
+    query.highest = options.highest;
+    return query;
 }
 
 // What one search (of one page or several) came to.
@@ -226,8 +231,10 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
         Searched searched = searchPages(shops, options, queryFor(options, keyword), say);
         const history::SearchInputs inputs{keyword, options.lowest, options.highest, options.mallOnly,
                                            settings.search.toolHost()};
+        // A search that asks for figures is none of the history's: it tells searches apart without them.
+        const bool keeps = kept && !options.figures.asksFigures();
         const std::optional<history::KeptSearch> toKeep =
-            kept ? readForHistory(searched, inputs, options, settings.search.appKey, *kept, say) : std::nullopt;
+            keeps ? readForHistory(searched, inputs, options, settings.search.appKey, *kept, say) : std::nullopt;
         if (!printLine(searched.text, out, searched.controlFree)) {
             tellWriteFailure(err);
             return OutputError;
@@ -235,7 +242,7 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
         // A search is kept once its line is out: one that was never printed is not in the history either.
         if (toKeep)
             kept->keep(*toKeep);
-        if (kept)
+        if (keeps)
             TellHistoryTrouble(*kept, err);
         failed = failed || searched.failed;
         keyTrouble = std::max(keyTrouble, searched.keyTrouble);

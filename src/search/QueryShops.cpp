@@ -39,13 +39,14 @@ private:
 } // namespace
 
 QByteArray QueryShops(http::HttpClient& client, const ToolAddress& tool, const QByteArray& queryText,
-                      QueryReport* report, const std::stop_token& stop, QDeadlineTimer deadline) noexcept
+                      QueryReport* report, const std::stop_token& stop, QDeadlineTimer deadline, bool figures) noexcept
 {
     QueryReport ignored;
     QueryReport& told = report ? *report : ignored;
     try {
         ResultAsItArrives result;
-        http::FetchResult fetched = client.get(tool.endpoint(), tool.requestTarget(queryText), stop, deadline, &result);
+        http::FetchResult fetched =
+            client.get(tool.endpoint(), tool.requestTarget(queryText, figures), stop, deadline, &result);
         told = {fetched.error, false, fetched.status, fetched.statusLine, fetched.answer.size()};
         if (fetched.error != http::FetchError::None)
             return {};

@@ -32,9 +32,10 @@ struct QueryReport
 };
 
 // Sends one shop query to the API test tool and returns its result text, with the display publisher id for the
-// query's, or empty on any failure; `report`, where given, learns why.
+// query's, or empty on any failure; `report`, where given, learns why. `figures`: the query asks for the figures
+// of each shop too (ToolAddress::requestTarget).
 QByteArray QueryShops(http::HttpClient& client, const ToolAddress& tool, const QByteArray& queryText,
                       QueryReport* report = nullptr, const std::stop_token& stop = {},
-                      QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever)) noexcept;
+                      QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever), bool figures = false) noexcept;
 
 } // namespace search

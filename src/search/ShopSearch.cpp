@@ -101,7 +101,8 @@ SearchOutcome ShopSearch::run(ShopQuery query, const std::stop_token& stop,
     QElapsedTimer clock;
     clock.start();
     QueryReport report;
-    outcome.text = QueryShops(m_tool->client, *m_tool->address, ComposeQueryText(query), &report, stop, deadline);
+    outcome.text = QueryShops(m_tool->client, *m_tool->address, ComposeQueryText(query), &report, stop, deadline,
+                              query.asksFigures());
     outcome.took = std::chrono::milliseconds(clock.elapsed());
     outcome.statusLine = report.statusLine;
     outcome.answerSize = report.answerSize;

@@ -19,9 +19,12 @@ ToolAddress::ToolAddress(http::Endpoint endpoint, const QByteArray& appKey)
     : m_endpoint(std::move(endpoint))
 {
     const QByteArray key = wireKey(appKey);
-    m_fixedTarget =
-        "/apitools/getResult.htm?format=json&method=taobao.taobaoke.shops.get&restId=2&api_soure=0&app_key=" + key +
-        "&app_secret=" + key + "&sip_http_method=GET&codeType=PHP&fields=shop_title,click_url,seller_credit,shop_type&";
+    const QByteArray fields = "/apitools/getResult.htm?format=json&method=taobao.taobaoke.shops.get&restId=2&"
+                              "api_soure=0&app_key=" +
+                              key + "&app_secret=" + key +
+                              "&sip_http_method=GET&codeType=PHP&fields=shop_title,click_url,seller_credit,shop_type";
+    m_fixedTarget = fields + '&';
+    m_figuresTarget = fields + ",user_id,seller_nick,commission_rate,total_auction,auction_count&";
 }
 
 } // namespace search

@@ -20,12 +20,17 @@ public:
     ToolAddress(http::Endpoint endpoint, const QByteArray& appKey);
 
     const http::Endpoint& endpoint() const { return m_endpoint; }
-    // The request target: path, the nine fixed parameters, then the query text as it stands.
-    QByteArray requestTarget(const QByteArray& queryText) const { return m_fixedTarget + queryText; }
+    // The request target: path, the nine fixed parameters, then the query text as it stands. With `figures`, the
+    // ninth asks for the seller, commission rate, promotions and items after the four fields.
+    QByteArray requestTarget(const QByteArray& queryText, bool figures = false) const
+    {
+        return (figures ? m_figuresTarget : m_fixedTarget) + queryText;
+    }
 
 private:
     http::Endpoint m_endpoint;
     QByteArray m_fixedTarget;
+    QByteArray m_figuresTarget;
 };
 
 } // namespace search

@@ -84,6 +84,8 @@ private slots:
     void parsesOptions();
     void writesSearchesToTheGivenStreams();
     void printsQueryTexts();
+    void printsTheFiguresAskedFor();
+    void asksForTheFiguresOnlyWhenWanted();
     void rejectsBadOptions_data();
     void rejectsBadOptions();
     void searchesTheStandin();
@@ -265,6 +267,49 @@ void TestCli::printsQueryTexts()
                         "keyword=abc&only_mall=true&start_credit=5heart&end_credit=5goldencrown&pid=31415926\n"));
 }
 
+// The figures' ranges and order go to the service as its own parameters after pid and before the page, each piece
+// only when set; a reversed range is turned round.
+void TestCli::printsTheFiguresAskedFor()
+{
+    const Run run = search({QStringLiteral("--print-query"), QStringLiteral("--pages"), QStringLiteral("2"),
+                            QStringLiteral("--commission"), QStringLiteral("20-5.5"), QStringLiteral("--promotions"),
+                            QStringLiteral("100"), QStringLiteral("--sort"), QStringLiteral("promotions")});
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray pieces = "&start_commissionrate=550&end_commissionrate=2000&start_totalaction=100"
+                              "&sort_field=total_auction&sort_type=desc";
+    QCOMPARE(run.out, "cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926" + pieces + "\n" +
+                          "cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926" + pieces + "&page_no=2\n");
+}
+
+// The figures are asked of the service only where they are wanted: every other byte on the wire stays as it was.
+void TestCli::asksForTheFiguresOnlyWhenWanted()
+{
+    const QByteArray answer = "^|^{}^|^";
+    const QByteArray reply =
+        "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" + answer;
+    ScriptedServer server({{reply}, {reply}, {reply}});
+    settings::AppSettings settings;
+    settings.search.appKey = AppKey;
+    settings.search.apiHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("--details")},
+                                         QStringList{QStringLiteral("--items"), QStringLiteral("3")}}) {
+        CapturedStream out;
+        CapturedStream err;
+        QCOMPARE(cli::RunSearches(cli::ParseOptions(QStringList{QStringLiteral("quendrix-search")} + arguments),
+                                  settings, out.file(), err.file()),
+                 0);
+    }
+    const QList<ScriptedServer::Request> requests = server.requests();
+    QCOMPARE(requests.size(), 3);
+    const QByteArray four = "&fields=shop_title,click_url,seller_credit,shop_type&cid=0&";
+    const QByteArray nine = "&fields=shop_title,click_url,seller_credit,shop_type,user_id,seller_nick,commission_rate,"
+                            "total_auction,auction_count&cid=0&";
+    QVERIFY(requests.at(0).head.contains(four));
+    QVERIFY(requests.at(1).head.contains(nine));
+    QVERIFY(requests.at(2).head.contains(nine + "start_credit=5heart&end_credit=5goldencrown&pid=31415926"
+                                                "&start_auctioncount=3 HTTP/1.1\r\n"));
+}
+
 void TestCli::rejectsBadOptions_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -315,6 +360,29 @@ void TestCli::rejectsBadOptions_data()
         << QByteArray("--history cannot be used with --keyword");
     QTest::newRow("no such search in the history") << QStringList{QStringLiteral("--from-history"), QStringLiteral("0")}
                                                    << QByteArray("--from-history: not a number from 1 on: \"0\"");
+    const auto figure = [](const char* option, const char* value) {
+        return QStringList{QString::fromLatin1(option), QString::fromLatin1(value)};
+    };
+    QTest::newRow("a commission that is no number")
+        << figure("--commission", "abc")
+        << QByteArray("--commission: not a percent with up to two decimals, or a range of them (MIN or MIN-MAX): "
+                      "\"abc\"");
+    QTest::newRow("a commission over 100 %")
+        << figure("--commission", "101") << QByteArray("--commission: over 100 %: \"101\"");
+    QTest::newRow("three decimals of a percent")
+        << figure("--commission", "5.125") << QByteArray("--commission: not a percent with up to two decimals");
+    QTest::newRow("a negative item count")
+        << figure("--items", "-5")
+        << QByteArray("--items: not a whole number, or a range of them (MIN or MIN-MAX): \"-5\"");
+    QTest::newRow("a range of three") << figure("--promotions", "1-2-3")
+                                      << QByteArray("--promotions: not a whole number, or a range of them");
+    QTest::newRow("an order the service has not")
+        << figure("--sort", "price") << QByteArray("--sort: not commission, promotions or items: \"price\"");
+    QTest::newRow("lowest first of no order")
+        << QStringList{QStringLiteral("--ascending")} << QByteArray("--ascending goes with --sort");
+    QTest::newRow("what is new among searches that are not kept")
+        << QStringList{QStringLiteral("--new"), QStringLiteral("--details")}
+        << QByteArray("--new cannot be used with --details, a range or --sort");
 }
 
 void TestCli::rejectsBadOptions()

@@ -9,12 +9,16 @@
 using namespace http;
 using namespace search;
 
+Q_DECLARE_METATYPE(search::ShopQuery)
+
 class TestQueryText : public QObject
 {
     Q_OBJECT
 private slots:
     void composes_data();
     void composes();
+    void composesTheFiguresAskedFor_data();
+    void composesTheFiguresAskedFor();
     void ordersCreditRange();
     void parsesCreditLevels_data();
     void parsesCreditLevels();
@@ -79,6 +83,66 @@ void TestQueryText::composes()
     QFETCH(QByteArray, expected);
     QFETCH(int, page);
     QCOMPARE(ComposeQueryText({keyword, mall, lowest, highest, page}), expected);
+}
+
+void TestQueryText::composesTheFiguresAskedFor_data()
+{
+    QTest::addColumn<ShopQuery>("query");
+    QTest::addColumn<QByteArray>("after"); // what follows "...&pid=31415926"
+    QTest::addColumn<bool>("figures");
+    const ShopQuery plain{QString(), false, 4, 19};
+    const auto with = [&](auto change) {
+        ShopQuery query = plain;
+        change(query);
+        return query;
+    };
+    QTest::newRow("nothing asked: the query as the fetch rules fix it") << plain << QByteArray() << false;
+    QTest::newRow("details alone change no query piece")
+        << with([](ShopQuery& q) { q.details = true; }) << QByteArray() << true;
+    QTest::newRow("a lowest commission sends its start only")
+        << with([](ShopQuery& q) { q.commission.from = 550; }) << QByteArray("&start_commissionrate=550") << true;
+    QTest::newRow("a highest item count sends its end only")
+        << with([](ShopQuery& q) { q.items.to = 300; }) << QByteArray("&end_auctioncount=300") << true;
+    QTest::newRow("every range, in the service's order")
+        << with([](ShopQuery& q) {
+               q.commission = {100, 2000};
+               q.promotions = {5, 10};
+               q.items = {1, 2};
+           })
+        << QByteArray("&start_commissionrate=100&end_commissionrate=2000&start_totalaction=5&end_totalaction=10"
+                      "&start_auctioncount=1&end_auctioncount=2")
+        << true;
+    QTest::newRow("an order, highest first") << with([](ShopQuery& q) { q.order = FigureOrder::Promotions; })
+                                             << QByteArray("&sort_field=total_auction&sort_type=desc") << true;
+    QTest::newRow("an order, lowest first") << with([](ShopQuery& q) {
+        q.order = FigureOrder::Commission;
+        q.ascending = true;
+    }) << QByteArray("&sort_field=commission_rate&sort_type=asc")
+                                            << true;
+    QTest::newRow("the ranges and the order before the page")
+        << with([](ShopQuery& q) {
+               q.commission = {550, 2000};
+               q.promotions.from = 100;
+               q.order = FigureOrder::Items;
+               q.page = 3;
+           })
+        << QByteArray("&start_commissionrate=550&end_commissionrate=2000&start_totalaction=100"
+                      "&sort_field=auction_count&sort_type=desc&page_no=3")
+        << true;
+}
+
+void TestQueryText::composesTheFiguresAskedFor()
+{
+    QFETCH(ShopQuery, query);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, figures);
+    QCOMPARE(ComposeQueryText(query), "cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926" + after);
+    QCOMPARE(query.asksFigures(), figures);
+    const ToolAddress tool({"example.test", 80}, "k");
+    QCOMPARE(tool.requestTarget({}, query.asksFigures())
+                 .contains("&fields=shop_title,click_url,seller_credit,shop_type,user_id,seller_nick,commission_rate,"
+                           "total_auction,auction_count&"),
+             figures);
 }
 
 void TestQueryText::ordersCreditRange()
