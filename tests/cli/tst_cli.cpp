@@ -91,6 +91,8 @@ private slots:
     void searchesTheStandin();
     void readsEveryPage_data();
     void readsEveryPage();
+    void standinNarrowsAndOrdersAcrossPages_data();
+    void standinNarrowsAndOrdersAcrossPages();
     void saysWhySearchesFailed_data();
     void saysWhySearchesFailed();
     void reportsEachSearchWhenVerbose();
@@ -486,6 +488,73 @@ void TestCli::readsEveryPage()
     QCOMPARE(told.filter(QStringLiteral(" bytes, ")).size(), requests);
     if (!failure.isEmpty())
         QVERIFY2(run.err.contains(failure.arg(host).toUtf8()), run.err.constData());
+}
+
+void TestCli::standinNarrowsAndOrdersAcrossPages_data()
+{
+    QTest::addColumn<QStringList>("standin");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("fields"); // each shop's
+    QTest::newRow("the four fields, unasked for more") << QStringList{} << QStringList{} << 4;
+    QTest::newRow("the figures asked for") << QStringList{} << QStringList{QStringLiteral("--details")} << 9;
+    QTest::newRow("a commission range and an order by promotions, lowest first, over pages of 7")
+        << QStringList{QStringLiteral("--page-size"), QStringLiteral("7")}
+        << QStringList{QStringLiteral("--commission"), QStringLiteral("10-20"), QStringLiteral("--sort"),
+                       QStringLiteral("promotions"), QStringLiteral("--ascending")}
+        << 9;
+    QTest::newRow("items, highest first, odd figures among them")
+        << QStringList{QStringLiteral("--page-size"), QStringLiteral("9"), QStringLiteral("--odd-figures")}
+        << QStringList{QStringLiteral("--items"), QStringLiteral("100"), QStringLiteral("--sort"),
+                       QStringLiteral("items")}
+        << -1; // every fifth shop leaves a figure out
+}
+
+// The stand-in answers the fields asked for, keeps to the ranges, orders across pages (page 2 goes on where page 1
+// ended) and counts in total_results the shops that pass.
+void TestCli::standinNarrowsAndOrdersAcrossPages()
+{
+    QFETCH(QStringList, standin);
+    QFETCH(QStringList, options);
+    QFETCH(int, fields);
+    QProcess server;
+    server.start(QStringLiteral(STANDIN_PROGRAM), standin);
+    QVERIFY(server.waitForReadyRead(10000));
+    const QString host = QUrl(QString::fromLatin1(server.readLine().trimmed())).authority();
+    const auto stop = qScopeGuard([&] {
+        server.terminate();
+        server.waitForFinished(5000);
+    });
+    const Run run = search(
+        QStringList{QStringLiteral("--host"), host, QStringLiteral("--all"), QStringLiteral("--no-history")} + options);
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject response =
+        QJsonDocument::fromJson(run.out).object().value(QLatin1String("taobaoke_shops_get_response")).toObject();
+    const QJsonArray listed =
+        response.value(QLatin1String("taobaoke_shops")).toObject().value(QLatin1String("taobaoke_shop")).toArray();
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(response.value(QLatin1String("total_results")).toInt(), listed.size());
+    const QString sortedBy = options.contains(QStringLiteral("promotions")) ? QStringLiteral("total_auction")
+                             : options.contains(QStringLiteral("items"))    ? QStringLiteral("auction_count")
+                                                                            : QString();
+    const bool ascending = options.contains(QStringLiteral("--ascending"));
+    double last = ascending ? -1 : 1e18;
+    for (const QJsonValue shop : listed) {
+        const QJsonObject figures = shop.toObject();
+        if (fields > 0)
+            QCOMPARE(figures.size(), fields);
+        if (options.contains(QStringLiteral("10-20"))) {
+            const double rate = figures.value(QLatin1String("commission_rate")).toString().toDouble();
+            QVERIFY2(rate >= 1000 && rate <= 2000, qPrintable(QString::number(rate)));
+        }
+        // An odd figure (text, empty, absurd) stands where the shop's real one orders it.
+        static const QRegularExpression count(QStringLiteral("^[0-9]+$"));
+        const QString text = figures.value(sortedBy).toString();
+        const double value = text.toDouble();
+        if (!sortedBy.isEmpty() && count.match(text).hasMatch()) {
+            QVERIFY2(ascending ? value >= last : value <= last, qPrintable(QString::number(value)));
+            last = value;
+        }
+    }
 }
 
 void TestCli::saysWhySearchesFailed_data()

@@ -16,7 +16,7 @@ const std::array<const char16_t*, 4> Branches = {u"", u"·精选", u"·特卖", 
 
 } // namespace
 
-QList<FixtureShop> MakeShopFixture(int count)
+QList<FixtureShop> MakeShopFixture(int count, bool oddFigures)
 {
     QList<FixtureShop> shops;
     shops.reserve(count);
@@ -31,9 +31,19 @@ QList<FixtureShop> MakeShopFixture(int count)
                      QString::fromUtf16(Branches[(i / 60) % Branches.size()]);
         if (i >= 240)
             shop.title += QString::number(i / 240 + 1) + QStringLiteral("号");
+        const QByteArray hash = QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256);
         shop.clickToken =
-            QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256)
-                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+            QString::fromLatin1(hash.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        // The figures from the hash's bytes: spread, unrelated to the level, the same at every start.
+        const auto word = [&](int at) {
+            return quint32(uchar(hash[at])) << 16 | quint32(uchar(hash[at + 1])) << 8 | uchar(hash[at + 2]);
+        };
+        shop.userId = 100000 + i;
+        shop.nick = QStringLiteral("掌柜%1").arg(i + 1);
+        shop.commission = int(50 + word(0) % 4951);
+        shop.promotions = int(word(3) % 1000001);
+        shop.items = int(1 + word(6) % 5000);
+        shop.oddFigures = oddFigures && i % 5 == 4 ? (i / 5) % 6 : -1;
         shops.append(shop);
     }
     return shops;

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 QJsonObject errorResponse(int code, const QString& message)
@@ -21,6 +23,87 @@ int levelOf(const QString& name)
         return 0;
     const auto kind = kinds.indexOf(name.mid(1));
     return kind < 0 ? 0 : int(kind) * 5 + name.at(0).digitValue();
+}
+
+// The forms of a figure that makes no sense; the last leaves it out.
+QJsonValue oddFigure(int form)
+{
+    switch (form) {
+    case 0:
+        return QStringLiteral("很多");
+    case 1:
+        return QStringLiteral("");
+    case 2:
+        return -5;
+    case 3:
+        return QStringLiteral("1e400");
+    case 4:
+        return QJsonValue::Null;
+    default:
+        return QJsonValue::Undefined;
+    }
+}
+
+// A shop's fields as the query's `fields` names them (the four of the shop search where it names none).
+QJsonObject shopFields(const FixtureShop& shop, const QStringList& fields, const QString& pid)
+{
+    const auto figure = [&](const QJsonValue& value) {
+        return shop.oddFigures < 0 ? value : oddFigure(shop.oddFigures);
+    };
+    const QList<std::pair<QString, QJsonValue>> all = {
+        {QStringLiteral("shop_title"), shop.title},
+        {QStringLiteral("click_url"),
+         QStringLiteral("http://s.click.taobao.com/t?e=%1&pid=mm_%2_0_0").arg(shop.clickToken, pid)},
+        {QStringLiteral("seller_credit"), QString::number(shop.level)},
+        {QStringLiteral("shop_type"), shop.mall ? QStringLiteral("B") : QStringLiteral("C")},
+        {QStringLiteral("user_id"), shop.userId},
+        {QStringLiteral("seller_nick"), shop.nick},
+        // As the affiliate methods write it: "1234.00" stands for 12.34 %.
+        {QStringLiteral("commission_rate"), figure(QString::number(shop.commission) + QStringLiteral(".00"))},
+        {QStringLiteral("total_auction"), figure(QString::number(shop.promotions))},
+        {QStringLiteral("auction_count"), figure(QString::number(shop.items))},
+    };
+    QJsonObject fieldsAnswered;
+    for (const auto& [name, value] : all) {
+        if (fields.contains(name) && !value.isUndefined())
+            fieldsAnswered.insert(name, value);
+    }
+    return fieldsAnswered;
+}
+
+// A range of a figure from the query's start and end parameters; a shop passes where it is within both that are set.
+bool within(const QUrlQuery& query, const char* start, const char* end, qint64 value)
+{
+    const QString from = query.queryItemValue(QString::fromLatin1(start));
+    const QString to = query.queryItemValue(QString::fromLatin1(end));
+    return (from.isEmpty() || value >= from.toLongLong()) && (to.isEmpty() || value <= to.toLongLong());
+}
+
+bool passesRanges(const QUrlQuery& query, const FixtureShop& shop)
+{
+    return within(query, "start_commissionrate", "end_commissionrate", shop.commission) &&
+           within(query, "start_totalaction", "end_totalaction", shop.promotions) &&
+           within(query, "start_auctioncount", "end_auctioncount", shop.items);
+}
+
+// The list in the order sort_field and sort_type ask for, the fixture's order among equals; as it is without them.
+void orderShops(const QUrlQuery& query, QList<const FixtureShop*>& found)
+{
+    const QString field = query.queryItemValue(QStringLiteral("sort_field"));
+    const auto key = [&](const FixtureShop* shop) -> qint64 {
+        if (field == QLatin1String("commission_rate"))
+            return shop->commission;
+        if (field == QLatin1String("total_auction"))
+            return shop->promotions;
+        return shop->items;
+    };
+    if (field != QLatin1String("commission_rate") && field != QLatin1String("total_auction") &&
+        field != QLatin1String("auction_count"))
+        return;
+    const bool ascending = query.queryItemValue(QStringLiteral("sort_type")) == QLatin1String("asc");
+    std::stable_sort(found.begin(), found.end(), [&](const FixtureShop* a, const FixtureShop* b) {
+        return ascending ? key(a) < key(b) : key(a) > key(b);
+    });
 }
 
 QJsonObject shopQueryResult(const QUrlQuery& query, const QList<FixtureShop>& shops, int pageSize)
@@ -43,25 +126,25 @@ QJsonObject shopQueryResult(const QUrlQuery& query, const QList<FixtureShop>& sh
     const int page = query.hasQueryItem(QStringLiteral("page_no")) ? value("page_no").toInt() : 1;
     const qsizetype first = qsizetype(page - 1) * pageSize;
 
-    QJsonArray listed;
-    qsizetype total = 0;
+    QStringList fields = value("fields").split(u',', Qt::SkipEmptyParts);
+    if (fields.isEmpty())
+        fields = {QStringLiteral("shop_title"), QStringLiteral("click_url"), QStringLiteral("seller_credit"),
+                  QStringLiteral("shop_type")};
+
+    QList<const FixtureShop*> found;
     for (const FixtureShop& shop : shops) {
-        if ((mallOnly && !shop.mall) || shop.level < lowest || shop.level > highest || !shop.title.contains(keyword))
+        if ((mallOnly && !shop.mall) || shop.level < lowest || shop.level > highest || !shop.title.contains(keyword) ||
+            !passesRanges(query, shop))
             continue;
-        const qsizetype position = total++;
-        if (position < first || position >= first + pageSize)
-            continue;
-        listed.append(QJsonObject{
-            {QStringLiteral("shop_title"), shop.title},
-            {QStringLiteral("click_url"),
-             QStringLiteral("http://s.click.taobao.com/t?e=%1&pid=mm_%2_0_0").arg(shop.clickToken, pid)},
-            {QStringLiteral("seller_credit"), QString::number(shop.level)},
-            {QStringLiteral("shop_type"), shop.mall ? QStringLiteral("B") : QStringLiteral("C")},
-        });
+        found.append(&shop);
     }
+    orderShops(query, found);
+    QJsonArray listed;
+    for (qsizetype position = first; position < std::min(found.size(), first + pageSize); ++position)
+        listed.append(shopFields(*found.at(position), fields, pid));
     return {{QStringLiteral("taobaoke_shops_get_response"),
              QJsonObject{{QStringLiteral("taobaoke_shops"), QJsonObject{{QStringLiteral("taobaoke_shop"), listed}}},
-                         {QStringLiteral("total_results"), total}}}};
+                         {QStringLiteral("total_results"), found.size()}}}};
 }
 
 } // namespace

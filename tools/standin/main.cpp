@@ -22,6 +22,7 @@ struct Options
     int pageSize = 40;
     int failPage = 0;
     int limitPage = 0;
+    bool oddFigures = false;
     std::optional<QByteArray> answer;
 };
 
@@ -64,6 +65,8 @@ Options parseOptions()
          QStringLiteral("Answer page N of every search with the service's error 7, App Call Limited."),
          QStringLiteral("N")},
         {QStringLiteral("close"), QStringLiteral("Close the connection after every answer.")},
+        {QStringLiteral("odd-figures"),
+         QStringLiteral("Answer every fifth shop's figures in a form that makes no sense (for tests).")},
         {QStringLiteral("stall-after"), QStringLiteral("Leave every request after the first N unanswered."),
          QStringLiteral("N"), QStringLiteral("-1")},
         {QStringLiteral("answer"), QStringLiteral("Answer every query with the bytes of FILE (for benchmarks)."),
@@ -96,6 +99,7 @@ Options parseOptions()
     options.failPage = parser.isSet(QStringLiteral("fail-page")) ? count(parser, QStringLiteral("fail-page"), 1) : 0;
     options.limitPage = parser.isSet(QStringLiteral("limit-page")) ? count(parser, QStringLiteral("limit-page"), 1) : 0;
     options.close = parser.isSet(QStringLiteral("close"));
+    options.oddFigures = parser.isSet(QStringLiteral("odd-figures"));
     options.stallAfter =
         parser.isSet(QStringLiteral("stall-after")) ? count(parser, QStringLiteral("stall-after"), 0) : -1;
     if (parser.isSet(QStringLiteral("answer"))) {
@@ -116,7 +120,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(QUENDRIX_VERSION));
     const Options options = parseOptions();
 
-    StandinServer server(MakeShopFixture(options.shops), options.close, options.stallAfter);
+    StandinServer server(MakeShopFixture(options.shops, options.oddFigures), options.close, options.stallAfter);
     server.setPaging(options.pageSize, options.failPage, options.limitPage);
     if (options.answer)
         server.setFixedAnswer(*options.answer);
