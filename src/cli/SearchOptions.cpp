@@ -314,10 +314,6 @@ Options ParseOptions(const QStringList& arguments)
     options.json = parser.isSet(QStringLiteral("json"));
     options.fromHistory = fromHistoryOption(parser);
     options.figures = figuresOption(parser);
-    // The history tells searches apart by keyword, credit range, mall and host: one that asks for figures is not
-    // compared with one that did not.
-    if (options.onlyNew && options.figures.asksFigures())
-        throw UsageFailure("--new cannot be used with --details, a range or --sort: such searches are not kept");
     search::OrderCreditRange(options.lowest, options.highest);
     return options;
 }

@@ -229,10 +229,12 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
         const QString& keyword = options.keywords.at(i);
         const auto say = [&](const QString& what) { tell(err, i + 1, keyword, what); };
         Searched searched = searchPages(shops, options, queryFor(options, keyword), say);
-        const history::SearchInputs inputs{keyword, options.lowest, options.highest, options.mallOnly,
-                                           settings.search.toolHost()};
-        // A search that asks for figures is none of the history's: it tells searches apart without them.
-        const bool keeps = kept && !options.figures.asksFigures();
+        const search::ShopQuery& asked = options.figures;
+        const history::SearchInputs inputs{
+            keyword,        options.lowest,   options.highest,  options.mallOnly, settings.search.toolHost(),
+            asked.details,  asked.commission, asked.promotions, asked.items,      asked.order,
+            asked.ascending};
+        const bool keeps = kept != nullptr;
         const std::optional<history::KeptSearch> toKeep =
             keeps ? readForHistory(searched, inputs, options, settings.search.appKey, *kept, say) : std::nullopt;
         if (!printLine(searched.text, out, searched.controlFree)) {

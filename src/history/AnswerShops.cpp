@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace history {
 namespace {
 
@@ -14,6 +16,12 @@ const QString Title = QStringLiteral("shop_title");
 const QString Link = QStringLiteral("click_url");
 const QString Credit = QStringLiteral("seller_credit");
 const QString Kind = QStringLiteral("shop_type");
+const QString Nick = QStringLiteral("seller_nick");
+const QString Rate = QStringLiteral("commission_rate");
+const QString Promotions = QStringLiteral("total_auction");
+const QString Items = QStringLiteral("auction_count");
+constexpr qint64 FullRate = 10000;
+constexpr qint64 MostOfACount = 1'000'000'000'000'000;
 
 // A field as text: strings and numbers as they stand, anything else as nothing, as the results page reads it.
 QString fieldText(const QJsonValue& value)
@@ -27,6 +35,22 @@ int creditOf(const QJsonValue& value)
 {
     const int level = fieldText(value).toInt();
     return level >= 1 && level <= 20 ? level : 0;
+}
+
+// A figure as the service writes it, as text or as a number: nothing where it makes no sense (text, empty,
+// negative, absurd); the commission rate's "1234.00" stands for 12.34 %, 1234 hundredths of a percent.
+std::optional<qint64> figureOf(const QJsonValue& value, qint64 highest)
+{
+    bool ok = false;
+    const double number = value.isDouble() ? value.toDouble() : value.toString().toDouble(&ok);
+    if ((!value.isDouble() && !ok) || !std::isfinite(number) || number < 0 || number > double(highest))
+        return std::nullopt;
+    return qint64(std::llround(number));
+}
+
+QString figureText(qint64 value, bool rate)
+{
+    return rate ? QStringLiteral("%1.00").arg(value) : QString::number(value);
 }
 
 } // namespace
@@ -44,7 +68,9 @@ std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer)
             continue;
         const QJsonObject fields = shop.toObject();
         read.shops.append({fieldText(fields.value(Title)), fieldText(fields.value(Link)),
-                           creditOf(fields.value(Credit)), fieldText(fields.value(Kind))});
+                           creditOf(fields.value(Credit)), fieldText(fields.value(Kind)), fieldText(fields.value(Nick)),
+                           figureOf(fields.value(Rate), FullRate), figureOf(fields.value(Promotions), MostOfACount),
+                           figureOf(fields.value(Items), MostOfACount)});
     }
     const QJsonValue total = response.value(AnswerKeys::Total);
     read.total = total.isUndefined() ? read.shops.size() : fieldText(total).toLongLong();
@@ -65,6 +91,13 @@ QByteArray AnswerText(const QList<KeptShop>& shops, qint64 total)
         QJsonObject fields{{Title, shop.title}, {Link, shop.link}, {Kind, shop.kind}};
         if (shop.credit > 0)
             fields.insert(Credit, QString::number(shop.credit));
+        if (!shop.nick.isEmpty())
+            fields.insert(Nick, shop.nick);
+        for (const auto& [name, figure] :
+             {std::pair{Rate, shop.commission}, {Promotions, shop.promotions}, {Items, shop.items}}) {
+            if (figure)
+                fields.insert(name, figureText(*figure, name == Rate));
+        }
         list.append(fields);
     }
     const QJsonObject response{{AnswerKeys::Shops, QJsonObject{{AnswerKeys::Shop, list}}}, {AnswerKeys::Total, total}};

@@ -30,6 +30,15 @@ const Statements FirstFormat = {
 const Statements UpgradeSteps[] = {
     // 2: the searches the window ran by itself as its page loaded are marked.
     {"ALTER TABLE searches ADD COLUMN startup INTEGER NOT NULL DEFAULT 0"},
+    // 3: what a search asked of the shops' figures, and the figures each shop had then.
+    {"ALTER TABLE searches ADD COLUMN details INTEGER NOT NULL DEFAULT 0",
+     "ALTER TABLE searches ADD COLUMN commission_from INTEGER", "ALTER TABLE searches ADD COLUMN commission_to INTEGER",
+     "ALTER TABLE searches ADD COLUMN promotions_from INTEGER", "ALTER TABLE searches ADD COLUMN promotions_to INTEGER",
+     "ALTER TABLE searches ADD COLUMN items_from INTEGER", "ALTER TABLE searches ADD COLUMN items_to INTEGER",
+     "ALTER TABLE searches ADD COLUMN sort TEXT NOT NULL DEFAULT ''",
+     "ALTER TABLE searches ADD COLUMN ascending INTEGER NOT NULL DEFAULT 0",
+     "ALTER TABLE listed ADD COLUMN nick TEXT NOT NULL DEFAULT ''", "ALTER TABLE listed ADD COLUMN commission INTEGER",
+     "ALTER TABLE listed ADD COLUMN promotions INTEGER", "ALTER TABLE listed ADD COLUMN items INTEGER"},
 };
 
 constexpr int LatestVersion = 1 + int(std::size(UpgradeSteps));

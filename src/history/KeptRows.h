@@ -16,7 +16,15 @@ extern const QString SearchColumns;
 // damaged, whoever wrote it.
 std::optional<SearchSummary> KeptSummary(const QSqlQuery& row);
 
-// A shop of a kept search's list (title, link, credit, kind), checked the same way.
+// The columns of a shop of a kept search's list as KeptListedShop reads them, for a SELECT ... FROM listed JOIN shops.
+extern const QString ListedColumns;
+
+// A shop of a kept search's list (title, link, credit, kind, and its figures then), checked the same way.
 std::optional<KeptShop> KeptListedShop(const QSqlQuery& row);
+
+// The word a search's order is kept as ("" for none, "commission", "promotions", "items").
+QString OrderWord(search::FigureOrder order);
+// A bound value of an optional figure: NULL where there is none.
+QVariant FigureValue(const std::optional<qint64>& figure);
 
 } // namespace history

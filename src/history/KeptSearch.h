@@ -1,8 +1,12 @@
 #pragma once
 
+#include "search/QueryText.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace history {
 
@@ -14,6 +18,13 @@ struct SearchInputs
     int highest = 0;
     bool mallOnly = false;
     QString host;
+    // What it asked of the shops' figures: the same search asks the same.
+    bool details = false;
+    search::FigureRange commission{};
+    search::FigureRange promotions{};
+    search::FigureRange items{};
+    search::FigureOrder order = search::FigureOrder::None;
+    bool ascending = false;
 
     bool operator==(const SearchInputs&) const = default;
 };
@@ -25,6 +36,11 @@ struct KeptShop
     QString link;
     int credit = 0; // 1-20; 0 where the answer gave none that counts
     QString kind;   // the answer's shop_type: "B" for a mall shop
+    // The figures, where the search asked for them and the service gave ones that make sense.
+    QString nick{};
+    std::optional<qint64> commission{}; // hundredths of a percent
+    std::optional<qint64> promotions{};
+    std::optional<qint64> items{};
 
     bool operator==(const KeptShop&) const = default;
 };

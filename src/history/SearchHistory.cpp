@@ -285,7 +285,8 @@ bool SearchHistory::insertShops(qint64 id, int from, const QList<KeptShop>& shop
         return failed(found);
     if (!added.prepare(QStringLiteral("INSERT INTO shops (link, title, kind) VALUES (?, ?, ?)")))
         return failed(added);
-    if (!listed.prepare(QStringLiteral("INSERT INTO listed (search, position, shop, credit) VALUES (?, ?, ?, ?)")))
+    if (!listed.prepare(QStringLiteral("INSERT INTO listed (search, position, shop, credit, nick, commission, "
+                                       "promotions, items) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")))
         return failed(listed);
     found.setForwardOnly(true);
     for (int i = 0; i < shops.size(); ++i) {
@@ -304,8 +305,15 @@ bool SearchHistory::insertShops(qint64 id, int from, const QList<KeptShop>& shop
                 return failed(added);
             shop = added.lastInsertId();
         }
-        const QVariant row[] = {id, from + i, shop, kept.credit};
-        for (int column = 0; column < 4; ++column)
+        const QVariant row[] = {id,
+                                from + i,
+                                shop,
+                                kept.credit,
+                                text(kept.nick),
+                                FigureValue(kept.commission),
+                                FigureValue(kept.promotions),
+                                FigureValue(kept.items)};
+        for (int column = 0; column < int(std::size(row)); ++column)
             listed.bindValue(column, row[column]);
         if (!listed.exec())
             return failed(listed);
@@ -327,14 +335,19 @@ std::optional<qint64> SearchHistory::keep(const KeptSearch& search)
         }
         QSqlQuery query(db);
         if (!query.prepare(QStringLiteral("INSERT INTO searches (ran, keyword, lowest, highest, mall, host, total, "
-                                          "pages, shops, startup) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+                                          "pages, shops, startup, details, commission_from, commission_to, "
+                                          "promotions_from, promotions_to, items_from, items_to, sort, ascending) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
             failed(query);
             return std::nullopt;
         }
         const SearchInputs& inputs = search.inputs;
         bind(query,
              {search.ran.toMSecsSinceEpoch(), text(inputs.keyword), inputs.lowest, inputs.highest, int(inputs.mallOnly),
-              text(inputs.host), search.total, search.pages, search.shops.size(), int(search.startup)});
+              text(inputs.host), search.total, search.pages, search.shops.size(), int(search.startup),
+              int(inputs.details), FigureValue(inputs.commission.from), FigureValue(inputs.commission.to),
+              FigureValue(inputs.promotions.from), FigureValue(inputs.promotions.to), FigureValue(inputs.items.from),
+              FigureValue(inputs.items.to), OrderWord(inputs.order), int(inputs.ascending)});
         if (!query.exec()) {
             failed(query);
             return std::nullopt;
@@ -440,9 +453,8 @@ std::optional<KeptSearch> SearchHistory::load(qint64 id)
     }
     KeptSearch search{summary->inputs, summary->ran, summary->total, summary->pages, {}, summary->startup};
     search.shops.reserve(std::min(summary->shopCount, ShopsReservedAhead));
-    query.prepare(QStringLiteral("SELECT shops.title, shops.link, listed.credit, shops.kind FROM listed "
-                                 "JOIN shops ON shops.id = listed.shop WHERE listed.search = ? "
-                                 "ORDER BY listed.position"));
+    query.prepare(ListedColumns + QStringLiteral("JOIN shops ON shops.id = listed.shop WHERE listed.search = ? "
+                                                 "ORDER BY listed.position"));
     query.addBindValue(id);
     if (!query.exec()) {
         failed(query, Kind::CannotRead);
@@ -470,10 +482,17 @@ std::optional<SearchSummary> SearchHistory::lastMatching(const SearchInputs& inp
         return std::nullopt;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
+    // The same search asks the same of the figures too; an end not set is NULL, which IS matches.
     query.prepare(SearchColumns + QStringLiteral("WHERE keyword = ? AND lowest = ? AND highest = ? AND mall = ? AND "
-                                                 "host = ? AND id < ? AND (pages >= ? OR shops >= total) "
+                                                 "host = ? AND details = ? AND commission_from IS ? AND "
+                                                 "commission_to IS ? AND promotions_from IS ? AND promotions_to IS ? "
+                                                 "AND items_from IS ? AND items_to IS ? AND sort = ? AND ascending = ? "
+                                                 "AND id < ? AND (pages >= ? OR shops >= total) "
                                                  "ORDER BY id DESC LIMIT 1"));
     bind(query, {text(inputs.keyword), inputs.lowest, inputs.highest, int(inputs.mallOnly), text(inputs.host),
+                 int(inputs.details), FigureValue(inputs.commission.from), FigureValue(inputs.commission.to),
+                 FigureValue(inputs.promotions.from), FigureValue(inputs.promotions.to), FigureValue(inputs.items.from),
+                 FigureValue(inputs.items.to), OrderWord(inputs.order), int(inputs.ascending),
                  before.value_or(std::numeric_limits<qint64>::max()), pagesRead});
     if (!query.exec()) {
         failed(query, Kind::CannotRead);

@@ -14,10 +14,10 @@ QString identity(const KeptShop& shop)
 
 ShopChanges CompareShops(const QList<KeptShop>& before, const QList<KeptShop>& now)
 {
-    QHash<QString, int> earlier; // a shop's identity, and its credit then
+    QHash<QString, const KeptShop*> earlier; // a shop's identity, and the shop then
     earlier.reserve(before.size());
     for (const KeptShop& shop : before)
-        earlier.insert(identity(shop), shop.credit);
+        earlier.insert(identity(shop), &shop);
     ShopChanges changes;
     QHash<QString, bool> seen;
     seen.reserve(now.size());
@@ -25,10 +25,15 @@ ShopChanges CompareShops(const QList<KeptShop>& before, const QList<KeptShop>& n
         const QString id = identity(now.at(i));
         seen.insert(id, true);
         const auto found = earlier.constFind(id);
-        if (found == earlier.cend())
+        if (found == earlier.cend()) {
             changes.added.append(i);
-        else if (now.at(i).credit > *found)
+            continue;
+        }
+        if (now.at(i).credit > (*found)->credit)
             changes.creditRose.append(i);
+        // A rate that rose, where both searches were told one.
+        if (now.at(i).commission && (*found)->commission && *now.at(i).commission > *(*found)->commission)
+            changes.commissionRose.append(i);
     }
     for (auto shop = earlier.cbegin(); shop != earlier.cend(); ++shop)
         changes.removed += seen.contains(shop.key()) ? 0 : 1;

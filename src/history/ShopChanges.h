@@ -10,9 +10,10 @@ namespace history {
 // or by their name where they have none.
 struct ShopChanges
 {
-    QList<int> added;      // positions in the newer list
-    QList<int> creditRose; // positions in the newer list of shops whose credit is higher than before
-    int removed = 0;       // shops of the older list that the newer lacks
+    QList<int> added;            // positions in the newer list
+    QList<int> creditRose;       // positions in the newer list of shops whose credit is higher than before
+    int removed = 0;             // shops of the older list that the newer lacks
+    QList<int> commissionRose{}; // positions in the newer list of shops whose commission rate is higher than before
 };
 ShopChanges CompareShops(const QList<KeptShop>& before, const QList<KeptShop>& now);
 

@@ -10,6 +10,30 @@ QJsonObject kind(const QString& word)
     return {{QStringLiteral("kind"), word}};
 }
 
+// What a search asked of the figures, only what it asked: commission in percent, the others as counts, the order
+// by its word ("commission", "promotions", "items").
+void insertFigures(QJsonObject& status, bool details, const search::FigureRange& commission,
+                   const search::FigureRange& promotions, const search::FigureRange& items, search::FigureOrder order,
+                   bool ascending)
+{
+    const auto insertRange = [&](const char* name, const search::FigureRange& range, double unit) {
+        if (range.from)
+            status.insert(QLatin1String(name) + QLatin1String("From"), double(*range.from) / unit);
+        if (range.to)
+            status.insert(QLatin1String(name) + QLatin1String("To"), double(*range.to) / unit);
+    };
+    if (details)
+        status.insert(QStringLiteral("details"), true);
+    insertRange("commission", commission, 100);
+    insertRange("promotions", promotions, 1);
+    insertRange("items", items, 1);
+    const char* const words[] = {"", "commission", "promotions", "items"};
+    if (order != search::FigureOrder::None) {
+        status.insert(QStringLiteral("order"), QLatin1String(words[int(order)]));
+        status.insert(QStringLiteral("ascending"), ascending);
+    }
+}
+
 QJsonArray positions(const QList<int>& list)
 {
     QJsonArray array;
@@ -37,6 +61,7 @@ QJsonObject QueryStatus(const search::ShopQuery& query)
     status.insert(QStringLiteral("lowest"), query.lowest + 1);
     status.insert(QStringLiteral("highest"), query.highest + 1);
     status.insert(QStringLiteral("mallOnly"), query.mallOnly);
+    insertFigures(status, query.details, query.commission, query.promotions, query.items, query.order, query.ascending);
     return status;
 }
 
@@ -86,6 +111,7 @@ QJsonObject ChangesStatus(const history::Comparison& comparison)
     }
     status.insert(QStringLiteral("added"), positions(comparison.changes.added));
     status.insert(QStringLiteral("rose"), positions(comparison.changes.creditRose));
+    status.insert(QStringLiteral("commissionRose"), positions(comparison.changes.commissionRose));
     status.insert(QStringLiteral("removed"), comparison.removedCounted ? comparison.changes.removed : -1);
     return status;
 }
@@ -94,7 +120,7 @@ QJsonObject HistoryStatus(const QList<history::SearchSummary>& searches)
 {
     QJsonArray rows;
     for (const history::SearchSummary& search : searches) {
-        rows.append(QJsonObject{
+        QJsonObject row{
             {QStringLiteral("id"), search.id},
             {QStringLiteral("keyword"), search.inputs.keyword},
             {QStringLiteral("lowest"), search.inputs.lowest + 1},
@@ -103,7 +129,11 @@ QJsonObject HistoryStatus(const QList<history::SearchSummary>& searches)
             {QStringLiteral("when"), KeptTime(search.ran)},
             {QStringLiteral("shops"), search.shopCount},
             {QStringLiteral("startup"), search.startup},
-        });
+        };
+        const history::SearchInputs& asked = search.inputs;
+        insertFigures(row, asked.details, asked.commission, asked.promotions, asked.items, asked.order,
+                      asked.ascending);
+        rows.append(row);
     }
     QJsonObject status = kind(QStringLiteral("history"));
     status.insert(QStringLiteral("searches"), rows);

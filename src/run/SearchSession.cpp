@@ -10,12 +10,14 @@ namespace {
 history::SearchInputs inputsOf(const ShownList& shown)
 {
     const search::ShopQuery& query = shown.query;
-    return {query.keyword, query.lowest, query.highest, query.mallOnly, shown.host};
+    return {query.keyword,    query.lowest,     query.highest, query.mallOnly, shown.host,     query.details,
+            query.commission, query.promotions, query.items,   query.order,    query.ascending};
 }
 
 search::ShopQuery queryOf(const history::SearchInputs& inputs)
 {
-    return {inputs.keyword, inputs.mallOnly, inputs.lowest, inputs.highest, 1};
+    return {inputs.keyword,    inputs.mallOnly, inputs.lowest, inputs.highest,  1, inputs.details, inputs.commission,
+            inputs.promotions, inputs.items,    inputs.order,  inputs.ascending};
 }
 
 } // namespace

@@ -382,9 +382,6 @@ void TestCli::rejectsBadOptions_data()
         << figure("--sort", "price") << QByteArray("--sort: not commission, promotions or items: \"price\"");
     QTest::newRow("lowest first of no order")
         << QStringList{QStringLiteral("--ascending")} << QByteArray("--ascending goes with --sort");
-    QTest::newRow("what is new among searches that are not kept")
-        << QStringList{QStringLiteral("--new"), QStringLiteral("--details")}
-        << QByteArray("--new cannot be used with --details, a range or --sort");
 }
 
 void TestCli::rejectsBadOptions()

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <thread>
 
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
 using history::HistoryTrouble;
 using history::KeptSearch;
 using history::KeptShop;
@@ -63,6 +65,7 @@ private slots:
     void setsAsideAFileItCannotRead_data();
     void setsAsideAFileItCannotRead();
     void bringsAnEarlierFormatForward();
+    void tellsSearchesApartByTheirFigures();
     void leavesALaterFormatAlone();
     void setsAsideRowsItCouldNeverHaveWritten_data();
     void setsAsideRowsItCouldNeverHaveWritten();
@@ -77,6 +80,9 @@ private slots:
     void comparesWithTheLastSearch_data();
     void comparesWithTheLastSearch();
     void writesAndReadsTheAnswersShape();
+    void marksACommissionThatRose();
+    void readsTheFiguresThatMakeSense_data();
+    void readsTheFiguresThatMakeSense();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("quendrix/history.sqlite")); }
@@ -222,49 +228,57 @@ void TestSearchHistory::setsAsideAFileItCannotRead()
     QCOMPARE(history.recent().size(), 2);
 }
 
-// A file of the first format, as the program before this one wrote it, is taken in place with its searches.
+// A file of the first format, as the program before this one wrote it (fixtures/history-v1.sqlite), is brought
+// forward in place with every search and every shop, and takes what the later formats add.
 void TestSearchHistory::bringsAnEarlierFormatForward()
 {
     QDir().mkpath(QFileInfo(path()).path());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-        db.setDatabaseName(path());
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        for (const char* statement : {
-                 "CREATE TABLE searches (id INTEGER PRIMARY KEY, ran INTEGER NOT NULL, keyword TEXT NOT NULL, "
-                 "lowest INTEGER NOT NULL, highest INTEGER NOT NULL, mall INTEGER NOT NULL, host TEXT NOT NULL, "
-                 "total INTEGER NOT NULL, pages INTEGER NOT NULL, shops INTEGER NOT NULL)",
-                 "CREATE TABLE shops (id INTEGER PRIMARY KEY, title TEXT NOT NULL, link TEXT NOT NULL, "
-                 "kind TEXT NOT NULL, UNIQUE (link, title, kind))",
-                 "CREATE TABLE listed (search INTEGER NOT NULL, position INTEGER NOT NULL, shop INTEGER NOT NULL, "
-                 "credit INTEGER NOT NULL, PRIMARY KEY (search, position)) WITHOUT ROWID",
-                 "CREATE INDEX listed_shop ON listed (shop)",
-                 "INSERT INTO searches VALUES (3, 1767419340000, '鞋', 4, 19, 0, '127.0.0.1:8080', 1, 1, 1)",
-                 "INSERT INTO shops VALUES (1, '店', 'http://a.test/1', 'B')",
-                 "INSERT INTO listed VALUES (3, 0, 1, 7)",
-                 "PRAGMA user_version = 1",
-             })
-            QVERIFY2(query.exec(QString::fromUtf8(statement)), statement);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/history-v1.sqlite"), path()));
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
 
     SearchHistory history(path());
     const QList<history::SearchSummary> recent = history.recent();
-    QCOMPARE(recent.size(), 1);
-    QCOMPARE(recent.first().id, 3);
-    QVERIFY(!recent.first().startup);
+    QCOMPARE(recent.size(), 2);
+    QCOMPARE(recent.at(1).id, 3);
+    QCOMPARE(recent.at(1).inputs.keyword, QStringLiteral("鞋"));
+    QVERIFY(!recent.at(1).startup);
+    QVERIFY(!recent.at(1).inputs.details);
+    QCOMPARE(recent.at(0).inputs.mallOnly, true);
     QCOMPARE(history.load(3)->shops,
-             (QList<KeptShop>{{QStringLiteral("店"), QStringLiteral("http://a.test/1"), 7, QStringLiteral("B")}}));
-    KeptSearch startup = searchOf(shops(QStringLiteral("a"), 1));
-    startup.startup = true;
-    QVERIFY(history.keep(startup));
+             (QList<KeptShop>{{QStringLiteral("店甲"), QStringLiteral("http://a.test/1"), 7, QStringLiteral("B")},
+                              {QStringLiteral("店乙"), QString(), 12, QStringLiteral("C")}}));
+    QCOMPARE(history.load(4)->shops.size(), 1);
+    KeptSearch later = searchOf(shops(QStringLiteral("a"), 1));
+    later.startup = true;
+    later.inputs.commission = {550, std::nullopt};
+    later.shops.first().commission = 1234;
+    later.shops.first().nick = QStringLiteral("掌柜");
+    const auto id = history.keep(later);
+    QVERIFY(id);
+    QCOMPARE(history.load(*id)->shops, later.shops);
     QVERIFY(history.recent().first().startup);
+    QCOMPARE(history.recent().first().inputs.commission, (search::FigureRange{550, std::nullopt}));
     QVERIFY(!history.trouble());
-    QVERIFY(QFileInfo::exists(path()));
     QCOMPARE(QDir(QFileInfo(path()).path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
+}
+
+// The same search asks the same of the figures: a search narrowed by commission is compared with none but its like.
+void TestSearchHistory::tellsSearchesApartByTheirFigures()
+{
+    SearchHistory history(path());
+    const auto plain = history.keep(searchOf(shops(QStringLiteral("a"), 1)));
+    history::SearchInputs narrowed = Shoes;
+    narrowed.commission = {550, 2000};
+    const auto first = history.keep(searchOf(shops(QStringLiteral("b"), 1), narrowed));
+    QCOMPARE(lastId(history, Shoes), plain);
+    QCOMPARE(lastId(history, narrowed), first);
+    history::SearchInputs sorted = narrowed;
+    sorted.order = search::FigureOrder::Items;
+    QCOMPARE(lastId(history, sorted), std::nullopt);
+    sorted.ascending = true;
+    QVERIFY(history.keep(searchOf(shops(QStringLiteral("c"), 1), sorted)));
+    QCOMPARE(lastId(history, sorted).has_value(), true);
+    QCOMPARE(lastId(history, narrowed), first);
 }
 
 // A newer program's history is neither used nor set aside: that program finds it whole.
@@ -550,6 +564,52 @@ void TestSearchHistory::writesAndReadsTheAnswersShape()
     QByteArray large = history::AnswerText(read->shops, read->total);
     large.insert(large.size() - 2, QByteArray(history::MaxAnswerKept, ' '));
     QVERIFY(!history::ReadAnswerShops(large));
+}
+
+// A rate that rose is told where both searches were told one; a shop without one then is no rise.
+void TestSearchHistory::marksACommissionThatRose()
+{
+    KeptShop a{QStringLiteral("甲"), QStringLiteral("http://a.test/1"), 5, {}, {}, 500};
+    KeptShop b{QStringLiteral("乙"), QStringLiteral("http://a.test/2"), 5, {}, {}, 800};
+    KeptShop c{QStringLiteral("丙"), QStringLiteral("http://a.test/3"), 5};
+    KeptShop aHigher = a, bLower = b, cNow = c;
+    aHigher.commission = 650;
+    bLower.commission = 700;
+    cNow.commission = 900;
+    QCOMPARE(history::CompareShops({a, b, c}, {bLower, cNow, aHigher}).commissionRose, QList<int>{2});
+}
+
+void TestSearchHistory::readsTheFiguresThatMakeSense_data()
+{
+    QTest::addColumn<QByteArray>("rate"); // as the answer writes commission_rate
+    QTest::addColumn<std::optional<qint64>>("hundredths");
+    QTest::newRow("as the service writes it") << QByteArray(R"("1234.00")") << std::optional<qint64>(1234);
+    QTest::newRow("a number") << QByteArray("550") << std::optional<qint64>(550);
+    QTest::newRow("text") << QByteArray(R"("很多")") << std::optional<qint64>();
+    QTest::newRow("empty") << QByteArray(R"("")") << std::optional<qint64>();
+    QTest::newRow("negative") << QByteArray("-5") << std::optional<qint64>();
+    QTest::newRow("absurd") << QByteArray(R"("1e400")") << std::optional<qint64>();
+    QTest::newRow("over 100 %") << QByteArray(R"("10001.00")") << std::optional<qint64>();
+    QTest::newRow("null") << QByteArray("null") << std::optional<qint64>();
+}
+
+// A figure that makes no sense is no figure: kept as none, never as a number it is not.
+void TestSearchHistory::readsTheFiguresThatMakeSense()
+{
+    QFETCH(QByteArray, rate);
+    QFETCH(std::optional<qint64>, hundredths);
+    const QByteArray answer = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+                              R"({"shop_title":"甲","seller_nick":"掌柜","total_auction":"12000","commission_rate":)" +
+                              rate + R"(}]},"total_results":1}})";
+    const auto read = history::ReadAnswerShops(answer);
+    QVERIFY(read);
+    const KeptShop& shop = read->shops.first();
+    QCOMPARE(shop.commission, hundredths);
+    QCOMPARE(shop.promotions, std::optional<qint64>(12000));
+    QCOMPARE(shop.items, std::optional<qint64>());
+    QCOMPARE(shop.nick, QStringLiteral("掌柜"));
+    // Written as an answer again, it reads back the same.
+    QCOMPARE(history::ReadAnswerShops(history::AnswerText(read->shops, 1))->shops, read->shops);
 }
 
 QTEST_GUILESS_MAIN(TestSearchHistory)

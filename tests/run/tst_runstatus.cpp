@@ -105,6 +105,12 @@ void TestRunStatus::writesEachKindAsThePageReadsIt_data()
     QTest::newRow("searching") << run::SearchingStatus();
     QTest::newRow("cancelled") << run::CancelledStatus();
     QTest::newRow("query") << run::QueryStatus({QStringLiteral("江南"), true, 4, 19});
+    search::ShopQuery figures{QStringLiteral("江南"), false, 4, 19};
+    figures.details = true;
+    figures.commission = {550, 2000};
+    figures.promotions.from = 100;
+    figures.order = search::FigureOrder::Promotions;
+    QTest::newRow("query-figures") << run::QueryStatus(figures);
     QTest::newRow("pages") << pages;
     QTest::newRow("changes") << run::ChangesStatus({ran, 1, false, {{1, 2}, {0}, 3}, true});
     QTest::newRow("changes-fewer-pages") << run::ChangesStatus({ran, 1, true, {}, false});

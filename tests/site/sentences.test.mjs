@@ -50,11 +50,17 @@ test('says why the loading stopped', async t => {
 test('says which search the list answers', () => {
     assert.equal(words.queryLine(statuses.query), '关键字：江南，5个红心 至 5个金冠，仅商城');
     assert.equal(words.queryLine({ keyword: '', lowest: 1, highest: 11 }), '关键字：全部，1个红心 至 1个蓝冠');
+    assert.equal(words.queryLine(statuses['query-figures']),
+                 '关键字：江南，5个红心 至 5个金冠，佣金 5.5–20%，推广量 ≥100，按推广量从高到低');
+    assert.equal(words.queryLine({ keyword: '', lowest: 1, highest: 1, itemsTo: 300, order: 'items', ascending: true }),
+                 '关键字：全部，1个红心 至 1个红心，商品数 ≤300，按商品数从低到高');
 });
 
 test('says what changed since the search compared with', () => {
     assert.equal(words.changesLine(statuses.changes, 2, 1), '比上次（1月3日 05:49）新增 2 家，减少 3 家，信用升级 1 家');
     assert.equal(words.changesLine({ ...statuses.changes, removed: -1 }, 2, 1), '比上次（1月3日 05:49）新增 2 家，信用升级 1 家');
+    assert.equal(words.changesLine({ ...statuses.changes, commissionRose: [4, 5] }, 2, 1),
+                 '比上次（1月3日 05:49）新增 2 家，减少 3 家，信用升级 1 家，佣金上调 2 家');
     assert.equal(words.changesLine(statuses['changes-fewer-pages'], 0, 0),
                  '上次（1月3日 05:49）只载入了 1 页，无从比较新增。');
 });

@@ -140,13 +140,39 @@ function rangeWords(status) {
     return [creditLevel(status.lowest), creditLevel(status.highest)].map(levelWords).join(' 至 ');
 }
 
+const FigureNames = { commission: '佣金', promotions: '推广量', items: '商品数' };
+
 /**
- * The search the list answers: its keyword, its credit range in words, and whether it is for mall shops only.
+ * What a search asked of the shops' figures, in words: "佣金 5.5–20%", "推广量 ≥100", "按推广量从高到低".
+ * @param {Status} status
+ */
+export function figureWords(status) {
+    const words = [];
+    for (const [name, label] of Object.entries(FigureNames)) {
+        const from = status[`${name}From`];
+        const to = status[`${name}To`];
+        const unit = name === 'commission' ? '%' : '';
+        if (typeof from === 'number' && typeof to === 'number')
+            words.push(`${label} ${from}–${to}${unit}`);
+        else if (typeof from === 'number')
+            words.push(`${label} ≥${from}${unit}`);
+        else if (typeof to === 'number')
+            words.push(`${label} ≤${to}${unit}`);
+    }
+    if (Object.hasOwn(FigureNames, String(status.order ?? '')))
+        words.push(`按${FigureNames[status.order]}${status.ascending === true ? '从低到高' : '从高到低'}`);
+    return words;
+}
+
+/**
+ * The search the list answers: its keyword, its credit range in words, whether it is for mall shops only, and
+ * what it asked of the figures.
  * @param {Status} status
  */
 export function queryLine(status) {
     const keyword = fieldText(status.keyword);
-    return [`关键字：${keyword === '' ? '全部' : keyword}`, rangeWords(status), status.mallOnly === true ? '仅商城' : '']
+    return [`关键字：${keyword === '' ? '全部' : keyword}`, rangeWords(status), status.mallOnly === true ? '仅商城' : '',
+            ...figureWords(status)]
         .filter(part => part !== '').join('，');
 }
 
@@ -175,6 +201,9 @@ export function changesLine(status, added, rose) {
     if (status.removed !== undefined && number(status.removed) >= 0)
         parts.push(`减少 ${number(status.removed)} 家`);
     parts.push(`信用升级 ${rose} 家`);
+    const commissionRose = Array.isArray(status.commissionRose) ? status.commissionRose.length : 0;
+    if (commissionRose > 0)
+        parts.push(`佣金上调 ${commissionRose} 家`);
     return `比上次（${fieldText(status.since)}）${parts.join('，')}`;
 }
 
@@ -186,7 +215,8 @@ export function changesLine(status, added, rose) {
 export function searchWords(search) {
     const keyword = fieldText(search.keyword);
     return [keyword === '' ? '全部' : keyword, rangeWords(search), search.mallOnly === true ? '仅商城' : '',
-            fieldText(search.when), search.startup === true ? '启动时' : '', `${number(search.shops)} 家`]
+            ...figureWords(search), fieldText(search.when), search.startup === true ? '启动时' : '',
+            `${number(search.shops)} 家`]
         .filter(Boolean);
 }
 
