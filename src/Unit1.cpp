@@ -482,5 +482,7 @@ search::ShopQuery TForm1::readInputs()
         m_ui->m_sr->setCurrentIndex(lowest);
         m_ui->m_er->setCurrentIndex(highest);
     }
-    return {m_ui->m_key->text(), m_ui->m_mall->isChecked(), lowest, highest};
+    search::ShopQuery query{m_ui->m_key->text(), m_ui->m_mall->isChecked(), lowest, highest};
+    query.details = m_settings.details;
+    return query;
 }

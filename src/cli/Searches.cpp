@@ -63,9 +63,10 @@ void tellAboutTheKey(std::FILE* err, search::KeyTrouble trouble, const settings:
     std::fputs(line.toLocal8Bit().constData(), err);
 }
 
-search::ShopQuery queryFor(const Options& options, const QString& keyword)
+search::ShopQuery queryFor(const Options& options, const QString& keyword, bool details)
 {
     search::ShopQuery query = options.figures;
+    query.details = query.details || details; // the Details setting, or --details
     query.keyword = keyword;
     query.mallOnly = options.mallOnly;
     query.lowest = options.lowest;
@@ -228,8 +229,8 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
     for (int i = 0; i < options.keywords.size(); ++i) {
         const QString& keyword = options.keywords.at(i);
         const auto say = [&](const QString& what) { tell(err, i + 1, keyword, what); };
-        Searched searched = searchPages(shops, options, queryFor(options, keyword), say);
-        const search::ShopQuery& asked = options.figures;
+        const search::ShopQuery asked = queryFor(options, keyword, settings.details);
+        Searched searched = searchPages(shops, options, asked, say);
         const history::SearchInputs inputs{
             keyword,        options.lowest,   options.highest,  options.mallOnly, settings.search.toolHost(),
             asked.details,  asked.commission, asked.promotions, asked.items,      asked.order,
@@ -257,7 +258,7 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
 int PrintQueries(const Options& options, std::FILE* out, std::FILE* err)
 {
     for (const QString& keyword : options.keywords) {
-        search::ShopQuery query = queryFor(options, keyword);
+        search::ShopQuery query = queryFor(options, keyword, false);
         for (query.page = 1; query.page <= options.pages; ++query.page) {
             if (!printLine({search::ComposeQueryText(query)}, out)) {
                 tellWriteFailure(err);

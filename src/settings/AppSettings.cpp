@@ -47,6 +47,7 @@ AppSettings settingsFrom(const StoreAnswer& stored)
     loaded.search.apiHost = files.apiHost;
     loaded.search.apiHostChangeable = files.apiHostChangeable;
     loaded.history = files.history;
+    loaded.details = files.details;
     loaded.storeAnswers = stored.storeAnswered();
     loaded.storeTrouble = stored.reason;
     if (stored.kind == StoreAnswer::Kind::Done && !stored.key.isEmpty()) {

@@ -27,6 +27,7 @@ struct AppSettings
     QString keyFile;        // the file the key was read from, with KeyPlace::File
     bool keyIsList = false; // that file's key holds a comma outside double quotes: a malformed setting
     bool history = true;    // searches are kept on this machine and read back
+    bool details = false;   // every search asks for the seller, commission rate, promotions and items too
 
     // The key's file can be read by other accounts.
     bool keyFileOpen() const;

@@ -13,6 +13,7 @@ namespace {
 const QString AppKeyName = QStringLiteral("AppKey");
 const QString ApiHostName = QStringLiteral("ApiHost");
 const QString HistoryName = QStringLiteral("History");
+const QString DetailsName = QStringLiteral("Details");
 
 std::unique_ptr<QSettings> open(QSettings::Scope scope)
 {
@@ -79,6 +80,8 @@ FileSettings ReadSettingsFiles()
         }
         if (file->contains(HistoryName))
             found.history = file->value(HistoryName).toBool();
+        if (file->contains(DetailsName))
+            found.details = file->value(DetailsName).toBool();
     }
     return found;
 }

@@ -23,6 +23,7 @@ struct FileSettings
     QString apiHostChangeable; // the file that sets the host, or its folder, when other accounts can change it
     bool keyIsList = false;    // the key holds a comma outside double quotes, which Qt reads as a list
     bool history = true;       // searches are kept on this machine (History=false: never read or written)
+    bool details = false;      // Details=true: the figures of each shop are asked for too
 };
 FileSettings ReadSettingsFiles();
 

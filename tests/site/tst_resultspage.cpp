@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineSettings>
@@ -84,6 +85,7 @@ private slots:
     void takesEscapeInOneOrderEverywhere();
     void saysWhenSelectedRowsHaveNoLink();
     void movesNothingSidewaysOrUnderTheHead();
+    void showsTheFiguresOfEachShop();
     void keepsTheFocusAndThePlaceWhileLoading();
     void takesRowsTogetherByKeys_data();
     void takesRowsTogetherByKeys();
@@ -1053,6 +1055,39 @@ void TestResultsPage::movesNothingSidewaysOrUnderTheHead()
                           QStringLiteral("document.getElementById('tools').getBoundingClientRect().top >= "
                                          "document.getElementById('head').getBoundingClientRect().bottom - 1"))
                 .toBool());
+}
+
+// The figures stand in columns of their own, a figure that makes no sense as "—", in the row's spoken name too; their
+// heads order the list, a second press the other way, with shops lacking the figure last.
+void TestResultsPage::showsTheFiguresOfEachShop()
+{
+    m_view.resize(900, 400);
+    const auto restore = qScopeGuard([this] { m_view.resize(462, 332); });
+    show(shopsJson(R"({"shop_title":"甲","seller_nick":"小张","commission_rate":"1234.00","total_auction":"12000",)"
+                   R"("auction_count":"320"},{"shop_title":"乙","commission_rate":"1e400","total_auction":-5},)"
+                   R"({"shop_title":"丙","commission_rate":"550.00","total_auction":"9","auction_count":"7"})",
+                   "3"));
+    const QString rows = QStringLiteral("[...document.querySelectorAll('#shops > li')].map(row => "
+                                        "[...row.querySelectorAll('.figures span')].map(c => c.textContent).join('/'))"
+                                        ".join('|')");
+    QTRY_COMPARE(RunPageScript(*m_view.page(), rows).toString(),
+                 QStringLiteral("小张/12.34%/1.2万/320|/—/—/—|/5.5%/9/7"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.querySelector('#shops > li')"
+                                                          ".getAttribute('aria-label')"))
+                 .toString(),
+             QStringLiteral("甲，掌柜 小张，佣金 12.34%，推广 1.2万，商品 320"));
+    QTRY_VERIFY(!RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('figure-heads').offsetParent "
+                                                              "=== null"))
+                     .toBool());
+    const QString titles = QStringLiteral("view.shown.map(shop => shop.title).join()");
+    RunPageScript(*m_view.page(), QStringLiteral("document.querySelector('#figure-heads [data-figure=commission]')"
+                                                 ".click()"));
+    QTRY_COMPARE(RunPageScript(*m_view.page(), titles).toString(), QStringLiteral("甲,丙,乙"));
+    RunPageScript(*m_view.page(), QStringLiteral("document.querySelector('#figure-heads [data-figure=commission]')"
+                                                 ".click()"));
+    QTRY_COMPARE(RunPageScript(*m_view.page(), titles).toString(), QStringLiteral("丙,甲,乙"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('sort').value")).toString(),
+             QStringLiteral("commission-up"));
 }
 
 // The paging controls keep the focus off the page body, rows moved to stay above the loading strip, and the note

@@ -12,10 +12,46 @@ export const CreditKinds = [
 export const NoName = '（无店名）';
 
 /**
- * A shop as a row shows it.
- * @typedef {{ index: number, title: string, folded: string | null, address: string, level: number, mall: boolean }}
- *     Shop
+ * A shop as a row shows it; its figures null where the service gave none that makes sense.
+ * @typedef {{ index: number, title: string, folded: string | null, address: string, level: number, mall: boolean,
+ *     nick: string, commission: number | null, promotions: number | null, items: number | null }} Shop
  */
+
+const FullCommission = 10000; // 100 %, in hundredths of a percent
+const MostOfACount = 1e15;
+
+/**
+ * A figure as the service writes it, as text or as a number: null where it makes no sense (text, empty, negative,
+ * absurd, missing). The commission rate's "1234.00" stands for 12.34 %, 1234 hundredths of a percent.
+ * @param {unknown} value
+ * @param {number} highest
+ * @returns {number | null}
+ */
+export function figureOf(value, highest) {
+    const text = typeof value === 'number' ? String(value) : typeof value === 'string' ? value.trim() : '';
+    if (!/^\d+(\.\d+)?$/.test(text))
+        return null;
+    const number = Number(text);
+    return Number.isFinite(number) && number <= highest ? Math.round(number) : null;
+}
+
+/**
+ * A commission rate as a person reads it: "12.34%"; "—" for none.
+ * @param {number | null} hundredths
+ */
+export function commissionText(hundredths) {
+    return hundredths === null ? '—' : `${(hundredths / 100).toFixed(2).replace(/\.?0+$/, '')}%`;
+}
+
+/**
+ * A count as a person reads it: "320", "1.2万" from ten thousand on; "—" for none.
+ * @param {number | null} count
+ */
+export function countText(count) {
+    if (count === null)
+        return '—';
+    return count >= 10000 ? `${(count / 10000).toFixed(1).replace(/\.0$/, '')}万` : String(count);
+}
 
 export function isWebAddress(text) {
     return /^https?:\/\//i.test(text);
@@ -89,7 +125,26 @@ export function shopRecord(shop, index) {
     const title = fieldText(shop.shop_title);
     const address = typeof shop.click_url === 'string' && isWebAddress(shop.click_url) ? shop.click_url : '';
     return { index, title, folded: null, address, level: creditLevel(shop.seller_credit),
-             mall: shop.shop_type === 'B' };
+             mall: shop.shop_type === 'B', nick: fieldText(shop.seller_nick),
+             commission: figureOf(shop.commission_rate, FullCommission),
+             promotions: figureOf(shop.total_auction, MostOfACount), items: figureOf(shop.auction_count, MostOfACount) };
+}
+
+/**
+ * The shop has any of the figures, or a seller: the list shows their columns.
+ * @param {Shop} shop
+ */
+export function hasFigures(shop) {
+    return shop.nick !== '' || shop.commission !== null || shop.promotions !== null || shop.items !== null;
+}
+
+/**
+ * The figures in words, for a screen reader and for the row: "掌柜 小张，佣金 12.34%，推广 1.2万，商品 320".
+ * @param {Shop} shop
+ */
+export function figureWords(shop) {
+    return [shop.nick === '' ? '' : `掌柜 ${shop.nick}`, `佣金 ${commissionText(shop.commission)}`,
+            `推广 ${countText(shop.promotions)}`, `商品 ${countText(shop.items)}`].filter(Boolean);
 }
 
 /**

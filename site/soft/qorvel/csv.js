@@ -1,5 +1,5 @@
 // The list as CSV, as spreadsheet programs read it.
-import { levelName, levelWords } from './credit.js';
+import { hasFigures, levelName, levelWords } from './credit.js';
 
 /**
  * A field as spreadsheets read it: quoted where it holds a quote, comma or line break, and never taken for a
@@ -19,10 +19,17 @@ export function csvField(value) {
  * @param {import('./credit.js').Shop[]} shops
  */
 export function csvText(shops) {
-    const lines = [['店铺名称', '信用等级', '信用级别', '信用', '商城', '链接'].join(',')];
+    // The figures' columns where the list has figures; numbers as numbers, the rate in percent.
+    const figures = shops.some(hasFigures);
+    const header = ['店铺名称', '信用等级', '信用级别', '信用', '商城', '链接'];
+    const lines = [(figures ? [...header, '掌柜', '佣金比率', '累计推广量', '商品数'] : header).join(',')];
     for (const shop of shops) {
-        lines.push([shop.title, levelName(shop.level), shop.level || '', levelWords(shop.level),
-                    shop.mall ? '是' : '否', shop.address].map(csvField).join(','));
+        const cells = [shop.title, levelName(shop.level), shop.level || '', levelWords(shop.level),
+                       shop.mall ? '是' : '否', shop.address];
+        if (figures)
+            cells.push(shop.nick, shop.commission === null ? '' : shop.commission / 100, shop.promotions ?? '',
+                       shop.items ?? '');
+        lines.push(cells.map(csvField).join(','));
     }
     return '\ufeff' + lines.join('\r\n') + '\r\n';
 }

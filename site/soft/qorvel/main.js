@@ -9,7 +9,7 @@ import { selectedShown, view } from './view.js';
 import { currentRow, drawRows, listKey, moveTo, rowsPerPage } from './shoplist.js';
 import { clearSelection, rowClick, rowMouseDown, selectOnly, selectRange } from './selection.js';
 import { closeMenu, openRowMenu, rowContextMenu } from './menus.js';
-import { applyView, clearFilter, exportCsv, focusFilter, showTools } from './tools.js';
+import { applyView, clearFilter, exportCsv, focusFilter, showTools, sortByFigure } from './tools.js';
 import { appendbody } from './paging.js';
 import { isHistoryShown, leaveHistory, searchKey } from './history.js';
 import { writebody } from './results.js';
@@ -44,6 +44,11 @@ function wireTools() {
         applyView();
     });
     byId('exportList').addEventListener('click', exportCsv);
+    byId('figureHeads').addEventListener('click', event => {
+        const head = /** @type {HTMLElement} */ (event.target).closest('.figure');
+        if (head instanceof HTMLElement)
+            sortByFigure(head.dataset.figure);
+    });
     byId('copySelected').addEventListener('click', copySelectedLinks);
 }
 

@@ -4,7 +4,8 @@
 export const Ids = {
     head: 'head', summary: 'summary', selection: 'selection', more: 'more', loadNext: 'load-next',
     loadAll: 'load-all', pagesNote: 'pages-note', since: 'since', query: 'query', tools: 'tools', filter: 'filter',
-    sort: 'sort', copySelected: 'copy-selected', exportList: 'export', kinds: 'kinds', note: 'note', none: 'none',
+    sort: 'sort', copySelected: 'copy-selected', exportList: 'export', kinds: 'kinds', figureHeads: 'figure-heads',
+    note: 'note', none: 'none',
     shops: 'shops', searches: 'searches', searching: 'searching', cancel: 'cancel', paging: 'paging',
     pagingText: 'paging-text', pagingProgress: 'paging-progress', pagingCancel: 'paging-cancel', notice: 'notice',
     message: 'message',

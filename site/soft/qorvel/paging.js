@@ -1,6 +1,6 @@
 // More pages of the search shown: the offer on the count line, the loading strip, the note of how it ended, and
 // the rows appended.
-import { number, shopsOf } from './credit.js';
+import { hasFigures, number, shopsOf } from './credit.js';
 import { askWindow, button, byId } from './page.js';
 import { FinalReasons, loadingLine, pagesSentence } from './sentences.js';
 import { countLine, view } from './view.js';
@@ -27,8 +27,10 @@ export function appendbody(text) {
     const shops = result?.taobaoke_shops_get_response?.taobaoke_shops?.taobaoke_shop;
     if (!Array.isArray(shops))
         throw new TypeError('no list of shops');
-    for (const shop of shopsOf(shops, view.shops.length))
+    for (const shop of shopsOf(shops, view.shops.length)) {
         view.shops.push(shop);
+        view.figures ||= hasFigures(shop);
+    }
     const list = byId('shops');
     const hadFocus = list.contains(document.activeElement);
     const onScreen = list.offsetTop + view.current * RowHeight - window.scrollY;

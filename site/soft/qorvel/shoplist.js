@@ -1,6 +1,6 @@
 // The shop list: a virtual list that draws only the rows in view, one Tab stop that the keys move through, and each
 // row's name, badge, tags and buttons.
-import { NoName, countOf, kindOf, levelWords } from './credit.js';
+import { NoName, commissionText, countOf, countText, figureWords, kindOf, levelWords } from './credit.js';
 import { byId, copy, element } from './page.js';
 import { listMove, selectedShown, view } from './view.js';
 import { copyLinks, markSelected, selectAll, selectByMove, toggleSelected } from './selection.js';
@@ -55,6 +55,22 @@ export function openShop(shop) {
         link.click();
 }
 
+// The seller and the figures, in columns of their own: a figure that makes no sense stands as "—".
+function figureCells(shop) {
+    const cells = element('span', 'figures');
+    cells.setAttribute('aria-hidden', 'true'); // the row's name says them
+    const cell = (className, text, name) => {
+        const node = element('span', className, text);
+        node.title = `${name}：${text}`;
+        cells.appendChild(node);
+    };
+    cell('nick', shop.nick, '掌柜');
+    cell('figure', commissionText(shop.commission), '佣金比率');
+    cell('figure', countText(shop.promotions), '累计推广量');
+    cell('figure', countText(shop.items), '商品数');
+    return cells;
+}
+
 function shopRow(shop, position) {
     const row = element('li', 'shop');
     row.tabIndex = position === view.current ? 0 : -1;
@@ -68,8 +84,9 @@ function shopRow(shop, position) {
     const title = shop.title || NoName;
     // A screen reader hears the row once, as name, credit and mall; its buttons say their own names when reached.
     const change = view.added.has(shop.index) ? '新增' : view.rose.has(shop.index) ? '信用升级' : '';
-    row.setAttribute('aria-label', [title, levelWords(shop.level), shop.mall ? '商城' : '', change].filter(Boolean)
-        .join('，'));
+    const figures = view.figures ? figureWords(shop) : [];
+    row.setAttribute('aria-label', [title, levelWords(shop.level), shop.mall ? '商城' : '', ...figures, change]
+        .filter(Boolean).join('，'));
     let name;
     if (shop.address) {
         const link = /** @type {HTMLAnchorElement} */ (element('a', 'title', title));
@@ -89,6 +106,8 @@ function shopRow(shop, position) {
         row.appendChild(element('span', 'new', '新'));
     else if (view.rose.has(shop.index))
         row.appendChild(element('span', 'rose', '↑'));
+    if (view.figures)
+        row.appendChild(figureCells(shop));
     const actions = element('span', 'actions');
     for (const action of shopActions(shop))
         actions.appendChild(rowButton(action.label, `${action.words}：${title}`, action.run));

@@ -56,10 +56,32 @@ export function refreshView(keepCurrent) {
     view.current = currentShop ? Math.max(0, view.shown.indexOf(currentShop)) : 0;
     byId('summary').textContent = countLine(view);
     byId('none').hidden = !(isNarrowed(view) && view.shown.length === 0);
+    showFigureHeads();
     drawKinds();
     drawRows(true);
     selectionChanged();
     showMore();
+}
+
+// Where the list has figures: the orders by them in the order box, and the columns' heads (shown once the window is
+// wide), each of which orders the list by its figure, a second press the other way.
+function showFigureHeads() {
+    for (const option of /** @type {NodeListOf<HTMLOptionElement>} */ (document.querySelectorAll('#sort .figure')))
+        option.hidden = !view.figures;
+    byId('figureHeads').hidden = !view.figures || view.shops.length === 0;
+    for (const head of /** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#figure-heads .figure'))) {
+        const figure = head.dataset.figure;
+        const sorted = view.sort === `${figure}-down` ? 'descending' : view.sort === `${figure}-up` ? 'ascending' : 'none';
+        head.setAttribute('aria-sort', sorted);
+        head.setAttribute('aria-pressed', String(sorted !== 'none'));
+    }
+}
+
+/** @param {string} figure */
+export function sortByFigure(figure) {
+    view.sort = view.sort === `${figure}-down` ? `${figure}-up` : `${figure}-down`;
+    /** @type {HTMLSelectElement} */ (byId('sort')).value = view.sort;
+    applyView();
 }
 
 export function applyView() {

@@ -1,6 +1,6 @@
 // What the page shows, as state and as pure functions of it: one state for the shop list, reset in one place, and
 // what the filter, the toggles, the order and the selection make of it. Nothing here touches the document.
-import { CreditKinds, kindOf } from './credit.js';
+import { CreditKinds, hasFigures, kindOf } from './credit.js';
 
 /**
  * The shop list's state.
@@ -20,13 +20,14 @@ import { CreditKinds, kindOf } from './credit.js';
  * @property {boolean} newOnly only the added shops are shown
  * @property {boolean} pagesLoading more pages are being loaded
  * @property {boolean} pagesDone no more pages are to be had
+ * @property {boolean} figures the list has the service's figures of its shops, shown in columns
  */
 
 /** @returns {ShopView} */
 export function freshView(shops = [], total = 0) {
     return { shops, total, shown: shops, filter: '', sort: 'answer', kind: null, mallOnly: false, current: 0,
              selected: new Set(), anchor: null, added: new Set(), rose: new Set(), newOnly: false,
-             pagesLoading: false, pagesDone: false };
+             pagesLoading: false, pagesDone: false, figures: shops.some(hasFigures) };
 }
 
 /** The one shop list state; a new list (or the searches kept) resets it, through resetView only. */
@@ -40,9 +41,37 @@ export function resetView(shops, total) {
     Object.assign(view, freshView(shops, total));
 }
 
-// Titles are folded to lower case when first filtered, not when a huge answer arrives.
+/**
+ * The filter's words: a commission at least N percent ("佣金≥5", "佣金>=5.5%"), words to leave out ("-二手"), and the
+ * rest, which a name must hold.
+ * @param {string} filter folded to lower case
+ */
+export function filterTerms(filter) {
+    const terms = { text: [], without: [], commissionFrom: null };
+    for (const word of filter.split(/\s+/).filter(Boolean)) {
+        const commission = /^佣金(?:≥|>=|>)(\d+(?:\.\d+)?)%?$/.exec(word);
+        if (commission)
+            terms.commissionFrom = Math.round(Number(commission[1]) * 100);
+        else if (word.length > 1 && word.startsWith('-'))
+            terms.without.push(word.slice(1));
+        else
+            terms.text.push(word);
+    }
+    return terms;
+}
+
+// Titles are folded to lower case when first filtered, not when a huge answer arrives; the filter's terms are read
+// once for each filter typed.
+let termsOf = { filter: '', terms: filterTerms('') };
 export function passesFilter(state, shop) {
-    return state.filter === '' || (shop.folded ??= shop.title.toLowerCase()).includes(state.filter);
+    if (state.filter === '')
+        return true;
+    if (termsOf.filter !== state.filter)
+        termsOf = { filter: state.filter, terms: filterTerms(state.filter) };
+    const { text, without, commissionFrom } = termsOf.terms;
+    const folded = (shop.folded ??= shop.title.toLowerCase());
+    return text.every(word => folded.includes(word)) && !without.some(word => folded.includes(word)) &&
+           (commissionFrom === null || (shop.commission !== null && shop.commission >= commissionFrom));
 }
 
 export function passesKind(state, shop) {
@@ -64,10 +93,25 @@ export function isNarrowed(state) {
 
 // Numbers inside names by their value: "11号" before "119号".
 const collator = new Intl.Collator('zh-CN', { numeric: true });
+// By a figure, either way; a shop without it comes last in both.
+function byFigure(name, direction) {
+    return (a, b) => {
+        if (a[name] === null || b[name] === null)
+            return Number(a[name] === null) - Number(b[name] === null) || a.index - b.index;
+        return direction * (a[name] - b[name]) || a.index - b.index;
+    };
+}
+
 export const Orders = {
     'credit-down': (a, b) => b.level - a.level || a.index - b.index,
     'credit-up': (a, b) => a.level - b.level || a.index - b.index,
     'name': (a, b) => collator.compare(a.title, b.title) || a.index - b.index,
+    'commission-down': byFigure('commission', -1),
+    'commission-up': byFigure('commission', 1),
+    'promotions-down': byFigure('promotions', -1),
+    'promotions-up': byFigure('promotions', 1),
+    'items-down': byFigure('items', -1),
+    'items-up': byFigure('items', 1),
 };
 
 /**
