@@ -3,6 +3,7 @@
 #include "ui_Unit1.h"
 
 #include "history/AnswerShops.h"
+#include "run/FigureInputs.h"
 #include "run/RunStatus.h"
 #include "search/CreditLevels.h"
 #include "settings/SettingsFile.h"
@@ -158,6 +159,7 @@ void TForm1::wireControls()
     connect(m_results, &bridge::ResultsView::drawing, &m_session, &SearchSession::pageDrawing);
     connect(m_results, &bridge::ResultsView::cancelAsked, &m_session, &SearchSession::cancelSearch);
     connect(m_results, &bridge::ResultsView::settingsAsked, this, &TForm1::openSettings);
+    connect(m_results, &bridge::ResultsView::figureSearchAsked, this, &TForm1::m_webFigureSearchAsked);
     connect(m_results, &bridge::ResultsView::saveAsked, this, &TForm1::m_webSaveAsked);
     connect(m_results, &bridge::ResultsView::linkNotOpened, this, &TForm1::m_webLinkNotOpened);
     connect(&m_session, &SearchSession::loadingStopped, this, &TForm1::pageLoadingStopped);
@@ -307,6 +309,21 @@ void TForm1::writeList(const QString& path, const QString& csv)
         problem = window::SaveCsv(path, csv);
     m_results->tell(problem.isEmpty() ? run::ExportedStatus(QDir::toNativeSeparators(path))
                                       : run::NotExportedStatus(problem));
+}
+
+// Enter in the page's figure inputs: a search with them. Whether the figures are shown is a setting, kept.
+void TForm1::m_webFigureSearchAsked(const QJsonObject& inputs)
+{
+    const std::optional<search::ShopQuery> figures = run::FiguresAsked(inputs);
+    if (!figures) {
+        m_results->tell(run::MessageStatus(QStringLiteral("条件有误：佣金为 0–100 的百分数，推广量和商品数为整数。")));
+        return;
+    }
+    if (figures->details != m_settings.details && !settings::SaveDetails(m_settings, figures->details))
+        m_results->tell(run::MessageStatus(
+            QStringLiteral("无法写入设置文件 %1，下次启动时不会记住是否显示数字。").arg(settings::UserSettingsFile())));
+    m_settings.details = figures->details;
+    m_session.searchWith(*figures);
 }
 
 // Without a program to open it, the link is put where the user can paste it.

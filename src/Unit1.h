@@ -67,6 +67,7 @@ private:
     void FormCreate();
     void m_webSaveAsked(const QString& csv);
     void m_webLinkNotOpened(const QUrl& url);
+    void m_webFigureSearchAsked(const QJsonObject& inputs);
     void writeList(const QString& path, const QString& csv);
     search::ShopQuery readInputs();
     run::SessionHooks sessionHooks();

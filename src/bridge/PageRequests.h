@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +25,8 @@ public:
     Q_INVOKABLE void showKept(double id) { emit keptAsked(qint64(id)); }
     Q_INVOKABLE void forgetKept(double id) { emit forgetKeptAsked(qint64(id)); }
     Q_INVOKABLE void searchAgain() { emit searchAgainAsked(); }
+    // A search with what the page's figure inputs ask (ranges, an order, the figures shown).
+    Q_INVOKABLE void searchWith(const QJsonObject& figures) { emit figureSearchAsked(figures); }
     // The searches kept gave way to the list shown before them.
     Q_INVOKABLE void leaveHistory() { emit historyLeft(); }
 
@@ -37,6 +40,7 @@ signals:
     void keptAsked(qint64 id);
     void forgetKeptAsked(qint64 id);
     void searchAgainAsked();
+    void figureSearchAsked(const QJsonObject& figures);
     void historyLeft();
 };
 

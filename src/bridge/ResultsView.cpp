@@ -35,6 +35,7 @@ ResultsView::ResultsView(QWebEngineView* view, const QUrl& home, QObject* parent
     connect(requests, &PageRequests::forgetKeptAsked, this, &ResultsView::forgetKeptAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::searchAgainAsked, this, &ResultsView::searchAgainAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::historyLeft, this, &ResultsView::historyLeft, Qt::QueuedConnection);
+    connect(requests, &PageRequests::figureSearchAsked, this, &ResultsView::figureSearchAsked, Qt::QueuedConnection);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadUnderway = true; });
     // Queued: a run never starts inside one of the web view's own notifications.

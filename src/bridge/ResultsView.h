@@ -55,6 +55,8 @@ signals:
     void keptAsked(qint64 id);
     void forgetKeptAsked(qint64 id);
     void searchAgainAsked();
+    // A search with the page's figure inputs, as the page hands them over.
+    void figureSearchAsked(const QJsonObject& figures);
     // The page shows the list it showed before the searches kept again.
     void historyLeft();
     // No program could open a link of the page.

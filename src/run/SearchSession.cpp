@@ -1,6 +1,7 @@
 #include "SearchSession.h"
 
 #include "history/AnswerShops.h"
+#include "run/FigureInputs.h"
 #include "run/RunStatus.h"
 #include "search/ShopPages.h"
 
@@ -36,7 +37,11 @@ SearchSession::SearchSession(SessionHooks hooks, const QString& settingsLocation
 RunHooks SearchSession::runHooks()
 {
     return {
-        [this] { return m_readQuery = m_hooks.readInputs(); },
+        [this] {
+            m_readQuery = m_hooks.readInputs();
+            ApplyFigures(m_readQuery, m_figures);
+            return m_readQuery;
+        },
         [this](const search::ShopQuery& query, std::stop_token stop, std::function<void(search::SearchOutcome)> done) {
             m_hooks.fetch(query, std::move(stop), std::move(done));
         },
@@ -111,6 +116,12 @@ void SearchSession::firstPageTaken(quint64 generation, const ShownList& shown, c
     m_listingKept = false;
     if (m_kept.firstPageShown)
         m_kept.firstPageShown(inputsOf(shown), shown.startup, text, tellChanges());
+}
+
+void SearchSession::searchWith(const search::ShopQuery& figures)
+{
+    m_figures = figures;
+    search();
 }
 
 void SearchSession::search()
@@ -248,8 +259,11 @@ void SearchSession::historyLeft()
 
 void SearchSession::searchAgain()
 {
-    if (m_shown.isKept())
+    if (m_shown.isKept()) {
         m_hooks.showInputs(m_shown.query);
+        m_figures = {};
+        ApplyFigures(m_figures, m_shown.query);
+    }
     search();
 }
 

@@ -65,6 +65,8 @@ public:
 public slots:
     // The search button or Enter.
     void search();
+    // A search with what the page's figure inputs ask (Enter in them); they hold for the searches after it.
+    void searchWith(const search::ShopQuery& figures);
     // A document completed: a run now, or one after the run under way.
     void documentComplete();
     // The page's process ended: a call under way will never be answered, and the page comes back empty.
@@ -112,6 +114,7 @@ private:
     SessionHooks m_hooks;
     KeptHooks m_kept;
     search::ShopQuery m_readQuery; // the inputs of the run last started
+    search::ShopQuery m_figures;   // what the page's figure inputs ask of every search
     ShownList m_shown;
     bool m_listingKept = false;    // the page shows the searches kept over its list
     quint64 m_shownGeneration = 0; // answers about anything the page showed before are stale

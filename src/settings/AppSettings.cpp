@@ -121,6 +121,15 @@ bool SaveApiHost(AppSettings& settings, const QString& apiHost)
     return true;
 }
 
+bool SaveDetails(AppSettings& settings, bool details)
+{
+    const std::optional<QString> value = details ? std::optional(QStringLiteral("true")) : std::nullopt;
+    if (!WriteUserSettings({SettingChange{QStringLiteral("Details"), value}}))
+        return false;
+    settings.details = details;
+    return true;
+}
+
 bool ForgetKey(const AppSettings& settings)
 {
     bool forgotten = true;

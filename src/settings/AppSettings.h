@@ -56,6 +56,8 @@ SavedKey SaveKeyAfterStore(AppSettings& settings, const QByteArray& key, const s
 
 // Writes the host into the user's file; an empty one removes the setting. False when the file cannot be written.
 bool SaveApiHost(AppSettings& settings, const QString& apiHost);
+// Writes Details to the user's settings file, and uses it from here on; false where the file cannot be written.
+bool SaveDetails(AppSettings& settings, bool details);
 
 // Removes the key from the secret store and from the user's file; false when either could not be done.
 bool ForgetKey(const AppSettings& settings);

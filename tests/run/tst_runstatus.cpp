@@ -1,3 +1,4 @@
+#include "run/FigureInputs.h"
 #include "run/RunStatus.h"
 
 #include <QFile>
@@ -17,6 +18,8 @@ private slots:
     void tellsWhyASearchFailed_data();
     void tellsWhyASearchFailed();
     void tellsWhichSearchWasMade();
+    void takesTheFigureInputs_data();
+    void takesTheFigureInputs();
     void writesEachKindAsThePageReadsIt_data();
     void writesEachKindAsThePageReadsIt();
 };
@@ -84,6 +87,40 @@ void TestRunStatus::tellsWhichSearchWasMade()
     QCOMPARE(run::QueryStatus({QStringLiteral("江南"), true, 4, 19}),
              QJsonDocument::fromJson(R"({"kind":"query","keyword":"江南","lowest":5,"highest":20,"mallOnly":true})")
                  .object());
+}
+
+void TestRunStatus::takesTheFigureInputs_data()
+{
+    QTest::addColumn<QByteArray>("inputs"); // as the page hands them over
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QByteArray>("query"); // the pieces they add to a plain query
+    QTest::newRow("nothing asked") << QByteArray("{}") << true << QByteArray();
+    QTest::newRow("a commission range in percent, an order lowest first")
+        << QByteArray(R"({"details":true,"commissionFrom":5.5,"commissionTo":20,"order":"items","ascending":true})")
+        << true
+        << QByteArray("&start_commissionrate=550&end_commissionrate=2000&sort_field=auction_count&sort_type=asc");
+    QTest::newRow("a reversed range turned round") << QByteArray(R"({"promotionsFrom":300,"promotionsTo":100})") << true
+                                                   << QByteArray("&start_totalaction=100&end_totalaction=300");
+    QTest::newRow("over 100 %") << QByteArray(R"({"commissionFrom":101})") << false << QByteArray();
+    QTest::newRow("three decimals of a percent") << QByteArray(R"({"commissionFrom":5.125})") << false << QByteArray();
+    QTest::newRow("a negative count") << QByteArray(R"({"itemsTo":-5})") << false << QByteArray();
+    QTest::newRow("a count that is text") << QByteArray(R"({"itemsTo":"5"})") << false << QByteArray();
+    QTest::newRow("an order the service has not") << QByteArray(R"({"order":"price"})") << false << QByteArray();
+}
+
+// What the page's figure inputs ask, checked again on the window's side: the page is outside input too.
+void TestRunStatus::takesTheFigureInputs()
+{
+    QFETCH(QByteArray, inputs);
+    QFETCH(bool, taken);
+    QFETCH(QByteArray, query);
+    const auto figures = run::FiguresAsked(QJsonDocument::fromJson(inputs).object());
+    QCOMPARE(figures.has_value(), taken);
+    if (!figures)
+        return;
+    search::ShopQuery asked{QString(), false, 4, 19};
+    run::ApplyFigures(asked, *figures);
+    QCOMPARE(search::ComposeQueryText(asked), "cid=0&start_credit=5heart&end_credit=5goldencrown&pid=31415926" + query);
 }
 
 // Each kind of status as tests/site/statuses/ holds it, the file the page's own tests read: the two sides of the

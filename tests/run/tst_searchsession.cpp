@@ -28,6 +28,7 @@ private slots:
     void loadsOnOnceTheHistoryGoes();
     void showsAKeptListAsItsOwn();
     void searchesAKeptListOnlyWhenAsked();
+    void searchesWithTheFigureInputs();
 
 private:
     // The kept search 7, 鞋包 among mall shops, shown from the history.
@@ -278,6 +279,27 @@ void TestSearchSession::searchesAKeptListOnlyWhenAsked()
     m_page.pageTakes();
     m_session->settingsSaved();
     QCOMPARE(m_page.fetches.size(), fetches + 2);
+}
+
+// The page's figure inputs hold for the searches after them; a kept list searched again asks what it asked.
+void TestSearchSession::searchesWithTheFigureInputs()
+{
+    search::ShopQuery figures;
+    figures.commission = {550, 2000};
+    figures.order = search::FigureOrder::Items;
+    m_session->searchWith(figures);
+    QCOMPARE(m_page.fetches.last().query.commission, figures.commission);
+    QCOMPARE(m_page.fetches.last().query.order, search::FigureOrder::Items);
+    m_page.answer(ShopListText("a", 1));
+    m_page.pageTakes();
+    m_session->search();
+    QCOMPARE(m_page.fetches.last().query.commission, figures.commission);
+    m_page.answer(ShopListText("a", 1));
+    m_page.pageTakes();
+
+    showKept(); // asked nothing of the figures
+    m_session->searchAgain();
+    QVERIFY(!m_page.fetches.last().query.asksFigures());
 }
 
 QTEST_GUILESS_MAIN(TestSearchSession)

@@ -4,6 +4,7 @@ import test from 'node:test';
 
 import { commissionText, countText, figureOf, figureWords, shopsOf } from '../../site/soft/qorvel/credit.js';
 import { csvText } from '../../site/soft/qorvel/csv.js';
+import { figureInputs } from '../../site/soft/qorvel/figures.js';
 import * as view from '../../site/soft/qorvel/view.js';
 
 test('reads a figure only where it makes sense', async t => {
@@ -74,4 +75,20 @@ test('exports the figures as numbers where the list has them', () => {
     assert.equal(text.split('\r\n')[0], '\ufeff店铺名称,信用等级,信用级别,信用,商城,链接,掌柜,佣金比率,累计推广量,商品数');
     assert.equal(text.split('\r\n')[1], '甲二手,,,,否,,,5,10,9');
     assert.equal(text.split('\r\n')[2], '乙,,,,否,,,,30,');
+});
+
+test('takes the figure inputs as typed, or says why not', async t => {
+    const cases = [
+        ['nothing typed', {}, false, '', { inputs: { details: false } }],
+        ['a commission range and an order', { commissionFrom: '5.5', commissionTo: '20' }, true, 'promotions asc',
+         { inputs: { details: true, commissionFrom: 5.5, commissionTo: 20, order: 'promotions', ascending: true } }],
+        ['an item count alone', { itemsTo: ' 300 ' }, false, 'items',
+         { inputs: { details: false, itemsTo: 300, order: 'items', ascending: false } }],
+        ['a commission over 100 %', { commissionFrom: '101' }, false, '', { problem: '佣金为 0–100 的百分数，最多两位小数。' }],
+        ['three decimals', { commissionTo: '5.125' }, false, '', { problem: '佣金为 0–100 的百分数，最多两位小数。' }],
+        ['a negative count', { promotionsFrom: '-5' }, false, '', { problem: '推广量为不小于 0 的整数。' }],
+        ['text for items', { itemsFrom: '很多' }, false, '', { problem: '商品数为不小于 0 的整数。' }],
+    ];
+    for (const [name, typed, details, order, expected] of cases)
+        await t.test(name, () => assert.deepEqual(figureInputs(typed, details, order), expected));
 });

@@ -211,6 +211,7 @@ private slots:
     void remembersWhatChangedSinceTheLastSearch();
     void showsTheSearchesKept();
     void closesAtOnceWithHistoryJobsQueued();
+    void searchesWithTheFigureInputs();
 
 private:
     // A window of its own, after its first, automatic search: for what only a window's start shows.
@@ -1626,6 +1627,36 @@ void TestWindow::closesAtOnceWithHistoryJobsQueued()
     QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
+// Enter in the page's figure inputs searches with them: the figures asked of the service, the range as its own
+// parameter, the query line saying it; an empty set of inputs asks nothing of them again.
+void TestWindow::searchesWithTheFigureInputs()
+{
+    ScriptedServer server(repeated(shopsPage("ab", 2)));
+    TForm1* form = listOn(server);
+    QVERIFY(form);
+    auto* page = form->findChild<QWebEngineView*>()->page();
+    const auto enterIn = [&](const QString& value) {
+        RunPageScript(*page, QStringLiteral("{ document.getElementById('figure-tools').hidden = false;"
+                                            "const f = document.getElementById('commission-from'); f.value = '%1';"
+                                            "f.focus(); f.dispatchEvent(new KeyboardEvent('keydown', "
+                                            "{key: 'Enter', bubbles: true})); }")
+                                 .arg(value));
+    };
+    QSignalSpy runs(form, &TForm1::searchRunFinished);
+    enterIn(QStringLiteral("5.5"));
+    QTRY_COMPARE(runs.size(), 1);
+    const QByteArray head = server.requests().last().head;
+    QVERIFY2(head.contains("seller_nick,commission_rate,total_auction,auction_count&cid=0&") &&
+                 head.contains("&pid=31415926&start_commissionrate=550 HTTP/1.1"),
+             head.constData());
+    QTRY_COMPARE(RunPageScript(*page, QStringLiteral("document.getElementById('query').textContent")).toString(),
+                 QStringLiteral("关键字：全部，5个红心 至 5个金冠，佣金 ≥5.5%"));
+
+    enterIn(QString());
+    QTRY_COMPARE(runs.size(), 2);
+    QVERIFY(server.requests().last().head.contains("&fields=shop_title,click_url,seller_credit,shop_type&cid=0&"));
 }
 
 int main(int argc, char* argv[])

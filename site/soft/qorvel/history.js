@@ -51,7 +51,7 @@ export function showKept(status) {
 }
 
 // The parts of the list's head and tools that the history hides, as they stood, to be shown again when it goes.
-const ListParts = /** @type {const} */ (['tools', 'kinds', 'note', 'none', 'more', 'pagesNote', 'since']);
+const ListParts = /** @type {const} */ (['tools', 'figureTools', 'kinds', 'note', 'none', 'more', 'pagesNote', 'since']);
 let hiddenBefore = null; // while the history is shown: which of ListParts were hidden, and the query line
 
 export function isHistoryShown() {

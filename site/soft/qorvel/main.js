@@ -14,6 +14,7 @@ import { appendbody } from './paging.js';
 import { isHistoryShown, leaveHistory, searchKey } from './history.js';
 import { writebody } from './results.js';
 import { writestatus } from './status.js';
+import { wireFigureInputs } from './figures.js';
 import { copySelectedLinks } from './selection.js';
 
 // The window's three calls and Ctrl+F are the page's globals, as any page of this address offers them.
@@ -122,6 +123,7 @@ function wirePageKeys() {
 
 // Modules run once the document is parsed: its elements are there.
 wireTools();
+wireFigureInputs();
 wireRequests();
 wireLists();
 wirePageKeys();

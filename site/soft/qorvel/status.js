@@ -6,6 +6,7 @@ import { exportedCount } from './tools.js';
 import { reserveFoot, showPages } from './paging.js';
 import { showChanges, showHistory, showKept } from './history.js';
 import { settingsButton, showSearching } from './results.js';
+import { showFigureInputs } from './figures.js';
 
 // Over the page's foot, moving nothing; the rows scroll clear of it. An empty text takes it away.
 /** @param {string} text */
@@ -23,7 +24,10 @@ const Handlers = {
         showSearching(false);
         say('搜索已取消。');
     },
-    'query': status => { byId('query').textContent = queryLine(status); },
+    'query': status => {
+        byId('query').textContent = queryLine(status);
+        showFigureInputs(status);
+    },
     'message': status => say(fieldText(status.text)),
     'exported': status => say(exportLine(status, exportedCount)),
     'notice': status => showNotice(fieldText(status.text)),
