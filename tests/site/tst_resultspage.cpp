@@ -1088,6 +1088,17 @@ void TestResultsPage::showsTheFiguresOfEachShop()
     QTRY_COMPARE(RunPageScript(*m_view.page(), titles).toString(), QStringLiteral("丙,甲,乙"));
     QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('sort').value")).toString(),
              QStringLiteral("commission-up"));
+
+    // A rate that rose since the search compared with is marked, and said.
+    history::Comparison rose{QDateTime(QDate(2027, 1, 3), QTime(5, 49)), 1, false, {}, true};
+    rose.changes.commissionRose = {0};
+    bridge::CallWriteStatus(*m_view.page(), run::ChangesStatus(rose));
+    QTRY_VERIFY(RunPageScript(*m_view.page(), QStringLiteral("document.querySelector('#shops .shop[data-index=\"0\"] "
+                                                             ".rate-rose') !== null"))
+                    .toBool());
+    QVERIFY(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('since').textContent"))
+                .toString()
+                .endsWith(QStringLiteral("佣金上调 1 家")));
 }
 
 // The paging controls keep the focus off the page body, rows moved to stay above the loading strip, and the note

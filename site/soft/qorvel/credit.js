@@ -127,7 +127,8 @@ export function shopRecord(shop, index) {
     return { index, title, folded: null, address, level: creditLevel(shop.seller_credit),
              mall: shop.shop_type === 'B', nick: fieldText(shop.seller_nick),
              commission: figureOf(shop.commission_rate, FullCommission),
-             promotions: figureOf(shop.total_auction, MostOfACount), items: figureOf(shop.auction_count, MostOfACount) };
+             promotions: figureOf(shop.total_auction, MostOfACount),
+             items: figureOf(shop.auction_count, MostOfACount) };
 }
 
 /**

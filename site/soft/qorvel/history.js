@@ -21,6 +21,7 @@ function positionsOf(value) {
 export function showChanges(status) {
     view.added = positionsOf(status.added);
     view.rose = positionsOf(status.rose);
+    view.commissionRose = positionsOf(status.commissionRose);
     if (status.fewerPages !== undefined)
         view.newOnly = false;
     const since = byId('since');
@@ -51,7 +52,8 @@ export function showKept(status) {
 }
 
 // The parts of the list's head and tools that the history hides, as they stood, to be shown again when it goes.
-const ListParts = /** @type {const} */ (['tools', 'figureTools', 'kinds', 'note', 'none', 'more', 'pagesNote', 'since']);
+const ListParts = /** @type {const} */ (
+    ['tools', 'figureTools', 'kinds', 'note', 'none', 'more', 'pagesNote', 'since']);
 let hiddenBefore = null; // while the history is shown: which of ListParts were hidden, and the query line
 
 export function isHistoryShown() {

@@ -45,7 +45,8 @@ export function appendbody(text) {
 
 // The controls that load and stop pages; one of them pressed keeps the focus among them, never the page body.
 function pagingControlHasFocus() {
-    return /** @type {const} */ (['more', 'paging', 'pagesNote']).some(name => byId(name).contains(document.activeElement));
+    const controls = /** @type {const} */ (['more', 'paging', 'pagesNote']);
+    return controls.some(name => byId(name).contains(document.activeElement));
 }
 
 // The focus lost with a control that went away goes to 载入下一页 where it is still offered, else to the list.

@@ -66,6 +66,9 @@ function figureCells(shop) {
     };
     cell('nick', shop.nick, '掌柜');
     cell('figure', commissionText(shop.commission), '佣金比率');
+    // A rate that rose since the search compared with carries the mark.
+    if (view.commissionRose.has(shop.index))
+        cells.lastElementChild.classList.add('rate-rose');
     cell('figure', countText(shop.promotions), '累计推广量');
     cell('figure', countText(shop.items), '商品数');
     return cells;
@@ -85,6 +88,8 @@ function shopRow(shop, position) {
     // A screen reader hears the row once, as name, credit and mall; its buttons say their own names when reached.
     const change = view.added.has(shop.index) ? '新增' : view.rose.has(shop.index) ? '信用升级' : '';
     const figures = view.figures ? figureWords(shop) : [];
+    if (view.commissionRose.has(shop.index))
+        figures.push('佣金上调');
     row.setAttribute('aria-label', [title, levelWords(shop.level), shop.mall ? '商城' : '', ...figures, change]
         .filter(Boolean).join('，'));
     let name;

@@ -71,7 +71,8 @@ function showFigureHeads() {
     byId('figureHeads').hidden = !view.figures || view.shops.length === 0;
     for (const head of /** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#figure-heads .figure'))) {
         const figure = head.dataset.figure;
-        const sorted = view.sort === `${figure}-down` ? 'descending' : view.sort === `${figure}-up` ? 'ascending' : 'none';
+        const sorted = view.sort === `${figure}-down` ? 'descending'
+                     : view.sort === `${figure}-up` ? 'ascending' : 'none';
         head.setAttribute('aria-sort', sorted);
         head.setAttribute('aria-pressed', String(sorted !== 'none'));
     }

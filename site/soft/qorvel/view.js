@@ -17,6 +17,7 @@ import { CreditKinds, hasFigures, kindOf } from './credit.js';
  * @property {number | null} anchor the index of the shop a range of rows is taken from (Shift)
  * @property {Set<number>} added the indexes of the shops the search compared with did not list
  * @property {Set<number>} rose those whose credit rose since
+ * @property {Set<number>} commissionRose those whose commission rate rose since
  * @property {boolean} newOnly only the added shops are shown
  * @property {boolean} pagesLoading more pages are being loaded
  * @property {boolean} pagesDone no more pages are to be had
@@ -26,8 +27,8 @@ import { CreditKinds, hasFigures, kindOf } from './credit.js';
 /** @returns {ShopView} */
 export function freshView(shops = [], total = 0) {
     return { shops, total, shown: shops, filter: '', sort: 'answer', kind: null, mallOnly: false, current: 0,
-             selected: new Set(), anchor: null, added: new Set(), rose: new Set(), newOnly: false,
-             pagesLoading: false, pagesDone: false, figures: shops.some(hasFigures) };
+             selected: new Set(), anchor: null, added: new Set(), rose: new Set(), commissionRose: new Set(),
+             newOnly: false, pagesLoading: false, pagesDone: false, figures: shops.some(hasFigures) };
 }
 
 /** The one shop list state; a new list (or the searches kept) resets it, through resetView only. */
