@@ -105,15 +105,8 @@ search::FigureOrder orderOption(const QCommandLineParser& parser)
         return search::FigureOrder::None;
     }
     const QString value = parser.value(QStringLiteral("sort"));
-    const std::pair<QString, search::FigureOrder> orders[] = {
-        {QStringLiteral("commission"), search::FigureOrder::Commission},
-        {QStringLiteral("promotions"), search::FigureOrder::Promotions},
-        {QStringLiteral("items"), search::FigureOrder::Items},
-    };
-    for (const auto& [name, order] : orders) {
-        if (value == name)
-            return order;
-    }
+    if (const auto order = search::FigureOrderNamed(value); order && *order != search::FigureOrder::None)
+        return *order;
     throw UsageFailure("--sort: not commission, promotions or items: \"" + search::Printable(value).toStdString() +
                        '"');
 }

@@ -45,12 +45,7 @@ std::optional<search::FigureRange> range(const QVariant& from, const QVariant& t
 
 std::optional<search::FigureOrder> orderOf(const QVariant& value)
 {
-    for (const auto order : {search::FigureOrder::None, search::FigureOrder::Commission,
-                             search::FigureOrder::Promotions, search::FigureOrder::Items}) {
-        if (value.toString() == OrderWord(order) && value.typeId() == QMetaType::QString)
-            return order;
-    }
-    return std::nullopt;
+    return value.typeId() == QMetaType::QString ? search::FigureOrderNamed(value.toString()) : std::nullopt;
 }
 constexpr int LastLevel = int(search::CreditLevels.size()) - 1;
 
@@ -63,21 +58,6 @@ const QString SearchColumns =
 
 const QString ListedColumns = QStringLiteral("SELECT shops.title, shops.link, listed.credit, shops.kind, listed.nick, "
                                              "listed.commission, listed.promotions, listed.items FROM listed ");
-
-QString OrderWord(search::FigureOrder order)
-{
-    switch (order) {
-    case search::FigureOrder::None:
-        return QStringLiteral("");
-    case search::FigureOrder::Commission:
-        return QStringLiteral("commission");
-    case search::FigureOrder::Promotions:
-        return QStringLiteral("promotions");
-    case search::FigureOrder::Items:
-        return QStringLiteral("items");
-    }
-    return {};
-}
 
 QVariant FigureValue(const std::optional<qint64>& value)
 {

@@ -22,8 +22,6 @@ extern const QString ListedColumns;
 // A shop of a kept search's list (title, link, credit, kind, and its figures then), checked the same way.
 std::optional<KeptShop> KeptListedShop(const QSqlQuery& row);
 
-// The word a search's order is kept as ("" for none, "commission", "promotions", "items").
-QString OrderWord(search::FigureOrder order);
 // A bound value of an optional figure: NULL where there is none.
 QVariant FigureValue(const std::optional<qint64>& figure);
 

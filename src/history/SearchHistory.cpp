@@ -347,7 +347,7 @@ std::optional<qint64> SearchHistory::keep(const KeptSearch& search)
               text(inputs.host), search.total, search.pages, search.shops.size(), int(search.startup),
               int(inputs.details), FigureValue(inputs.commission.from), FigureValue(inputs.commission.to),
               FigureValue(inputs.promotions.from), FigureValue(inputs.promotions.to), FigureValue(inputs.items.from),
-              FigureValue(inputs.items.to), OrderWord(inputs.order), int(inputs.ascending)});
+              FigureValue(inputs.items.to), search::FigureOrderWord(inputs.order), int(inputs.ascending)});
         if (!query.exec()) {
             failed(query);
             return std::nullopt;
@@ -492,7 +492,7 @@ std::optional<SearchSummary> SearchHistory::lastMatching(const SearchInputs& inp
     bind(query, {text(inputs.keyword), inputs.lowest, inputs.highest, int(inputs.mallOnly), text(inputs.host),
                  int(inputs.details), FigureValue(inputs.commission.from), FigureValue(inputs.commission.to),
                  FigureValue(inputs.promotions.from), FigureValue(inputs.promotions.to), FigureValue(inputs.items.from),
-                 FigureValue(inputs.items.to), OrderWord(inputs.order), int(inputs.ascending),
+                 FigureValue(inputs.items.to), search::FigureOrderWord(inputs.order), int(inputs.ascending),
                  before.value_or(std::numeric_limits<qint64>::max()), pagesRead});
     if (!query.exec()) {
         failed(query, Kind::CannotRead);

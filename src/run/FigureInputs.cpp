@@ -1,8 +1,6 @@
 #include "FigureInputs.h"
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace run {
 namespace {
@@ -42,22 +40,18 @@ std::optional<search::ShopQuery> FiguresAsked(const QJsonObject& inputs)
     const auto commission = range(inputs, QStringLiteral("commission"), 100, 100);
     const auto promotions = range(inputs, QStringLiteral("promotions"), 1, MostOfACount);
     const auto items = range(inputs, QStringLiteral("items"), 1, MostOfACount);
-    const QString order = inputs.value(QStringLiteral("order")).toString();
-    const std::pair<QString, search::FigureOrder> orders[] = {
-        {QString(), search::FigureOrder::None},
-        {QStringLiteral("commission"), search::FigureOrder::Commission},
-        {QStringLiteral("promotions"), search::FigureOrder::Promotions},
-        {QStringLiteral("items"), search::FigureOrder::Items}};
-    const auto named =
-        std::find_if(std::begin(orders), std::end(orders), [&](const auto& known) { return known.first == order; });
-    if (!commission || !promotions || !items || named == std::end(orders))
+    const QJsonValue orderWord = inputs.value(QStringLiteral("order"));
+    const auto order = orderWord.isUndefined() ? std::optional(search::FigureOrder::None)
+                       : orderWord.isString()  ? search::FigureOrderNamed(orderWord.toString())
+                                               : std::nullopt;
+    if (!commission || !promotions || !items || !order)
         return std::nullopt;
     search::ShopQuery query;
     query.details = inputs.value(QStringLiteral("details")).toBool();
     query.commission = *commission;
     query.promotions = *promotions;
     query.items = *items;
-    query.order = named->second;
+    query.order = *order;
     query.ascending = query.order != search::FigureOrder::None && inputs.value(QStringLiteral("ascending")).toBool();
     return query;
 }

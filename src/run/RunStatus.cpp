@@ -27,9 +27,8 @@ void insertFigures(QJsonObject& status, bool details, const search::FigureRange&
     insertRange("commission", commission, 100);
     insertRange("promotions", promotions, 1);
     insertRange("items", items, 1);
-    const char* const words[] = {"", "commission", "promotions", "items"};
     if (order != search::FigureOrder::None) {
-        status.insert(QStringLiteral("order"), QLatin1String(words[int(order)]));
+        status.insert(QStringLiteral("order"), search::FigureOrderWord(order));
         status.insert(QStringLiteral("ascending"), ascending);
     }
 }

@@ -33,6 +33,30 @@ const char* sortField(FigureOrder order)
 
 } // namespace
 
+QString FigureOrderWord(FigureOrder order)
+{
+    switch (order) {
+    case FigureOrder::None:
+        return QStringLiteral("");
+    case FigureOrder::Commission:
+        return QStringLiteral("commission");
+    case FigureOrder::Promotions:
+        return QStringLiteral("promotions");
+    case FigureOrder::Items:
+        return QStringLiteral("items");
+    }
+    return {};
+}
+
+std::optional<FigureOrder> FigureOrderNamed(const QString& word)
+{
+    for (const auto order : {FigureOrder::None, FigureOrder::Commission, FigureOrder::Promotions, FigureOrder::Items}) {
+        if (word == FigureOrderWord(order))
+            return order;
+    }
+    return std::nullopt;
+}
+
 QByteArray EncodeKeyword(const QString& keyword)
 {
     return keyword.toUtf8().toPercentEncoding();

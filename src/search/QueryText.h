@@ -19,6 +19,10 @@ struct FigureRange
 
 // The figure the service orders its list by, across every page.
 enum class FigureOrder { None, Commission, Promotions, Items };
+// Its one word, as the command line, the page and the history name it: "", "commission", "promotions", "items";
+// and the order a word names, nullopt for none of them.
+QString FigureOrderWord(FigureOrder order);
+std::optional<FigureOrder> FigureOrderNamed(const QString& word);
 
 struct ShopQuery
 {
