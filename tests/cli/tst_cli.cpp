@@ -70,6 +70,15 @@ private:
     std::FILE* m_file;
 };
 
+// A stand-in of the test's own with these arguments; the host:port it answers at, empty where it did not start.
+QString startStandin(QProcess& server, const QStringList& arguments)
+{
+    server.start(QStringLiteral(STANDIN_PROGRAM), arguments);
+    if (!server.waitForReadyRead(10000))
+        return {};
+    return QUrl(QString::fromLatin1(server.readLine().trimmed())).authority();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(cli::Action)
@@ -461,9 +470,8 @@ void TestCli::readsEveryPage()
     QFETCH(int, exitCode);
     QFETCH(QString, failure);
     QProcess server;
-    server.start(QStringLiteral(STANDIN_PROGRAM), standin);
-    QVERIFY(server.waitForReadyRead(10000));
-    const QString host = QUrl(QString::fromLatin1(server.readLine().trimmed())).authority();
+    const QString host = startStandin(server, standin);
+    QVERIFY(!host.isEmpty());
     const auto stop = qScopeGuard([&] {
         server.terminate();
         server.waitForFinished(5000);
@@ -514,9 +522,8 @@ void TestCli::standinNarrowsAndOrdersAcrossPages()
     QFETCH(QStringList, options);
     QFETCH(int, fields);
     QProcess server;
-    server.start(QStringLiteral(STANDIN_PROGRAM), standin);
-    QVERIFY(server.waitForReadyRead(10000));
-    const QString host = QUrl(QString::fromLatin1(server.readLine().trimmed())).authority();
+    const QString host = startStandin(server, standin);
+    QVERIFY(!host.isEmpty());
     const auto stop = qScopeGuard([&] {
         server.terminate();
         server.waitForFinished(5000);
