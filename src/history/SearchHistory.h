@@ -103,6 +103,7 @@ private:
     void setAside();
     bool failed(const QSqlError& error, HistoryTrouble::Kind kind = HistoryTrouble::Kind::CannotWrite);
     bool failed(const QSqlQuery& query, HistoryTrouble::Kind kind = HistoryTrouble::Kind::CannotWrite);
+    bool failed(int code, HistoryTrouble::Kind kind = HistoryTrouble::Kind::CannotWrite);
     bool damaged();
     void trouble(HistoryTrouble::Kind kind, const QString& path = {});
     bool insertShops(qint64 id, int from, const QList<KeptShop>& shops);
