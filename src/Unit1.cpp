@@ -414,7 +414,9 @@ void TForm1::openSettings()
 void TForm1::saveSettings(const window::SettingsChoice& choice, const std::function<void(std::optional<QString>)>& done)
 {
     const bool hostChanged = choice.apiHost != m_settings.search.apiHost;
-    if (hostChanged && !settings::SaveApiHost(m_settings, choice.apiHost)) {
+    // Whether the figures are shown holds for the searches from here on, as the page's own choice does.
+    if ((hostChanged && !settings::SaveApiHost(m_settings, choice.apiHost)) ||
+        (choice.details != m_settings.details && !settings::SaveDetails(m_settings, choice.details))) {
         done(QStringLiteral("未能保存：无法写入设置文件 %1。").arg(settings::UserSettingsFile()));
         return;
     }

@@ -50,6 +50,7 @@ SettingsDialog::SettingsDialog(const settings::AppSettings& current, SaveSetting
                                            : QStringLiteral("已设置；留空则不变"));
     m_ui->m_apiHost->setPlaceholderText(QString::fromLatin1(search::BuiltInToolHost));
     m_ui->m_apiHost->setText(current.search.apiHost);
+    m_ui->m_details->setChecked(current.details);
     m_ui->m_keyPlace->setText(keyPlaceSentence(current));
     m_ui->m_problem->hide();
     // The reason a host is refused comes and goes while it is typed: its line keeps its room, so the dialog stays.
@@ -119,7 +120,7 @@ void SettingsDialog::accept()
 void SettingsDialog::save(bool keyToFile)
 {
     const SettingsChoice choice{m_ui->m_appKey->text().trimmed().toUtf8(), search::HostSetting(m_ui->m_apiHost->text()),
-                                keyToFile};
+                                keyToFile, m_ui->m_details->isChecked()};
     const bool toStore = m_storeAnswers && !keyToFile && !choice.appKey.isEmpty();
     setSaving(true, toStore ? QStringLiteral("正在等待桌面密钥库……") : QStringLiteral("正在保存……"));
     m_toFile->setVisible(toStore);
@@ -193,6 +194,7 @@ void SettingsDialog::setSaving(bool saving, const QString& sentence)
     m_ui->m_appKey->setEnabled(!saving);
     m_ui->m_apiHost->setEnabled(!saving);
     m_ui->m_showKey->setEnabled(!saving);
+    m_ui->m_details->setEnabled(!saving);
     m_ui->m_buttons->button(QDialogButtonBox::Save)->setEnabled(!saving);
     m_ui->m_problem->setText(sentence);
     m_ui->m_problem->setVisible(!sentence.isEmpty());

@@ -23,6 +23,7 @@ struct SettingsChoice
     QByteArray appKey;
     QString apiHost;
     bool keyToFile = false; // the key goes into the settings file, not to the desktop's secret store
+    bool details = false;   // every search asks for each shop's seller, commission rate, promotions and items
 };
 
 // Keeps the choice, and calls `done` once it is kept (however long the secret store takes): nothing, or on

@@ -195,6 +195,7 @@ private slots:
     void settingsDialogChecksWhatIsTyped();
     void settingsDialogWaitsForTheStoreLive();
     void settingsDialogAsksBeforeForgetting();
+    void settingsDialogKeepsWhetherTheFiguresShow();
     void savesTheKeyWhileASearchRuns();
     void keepsTheKeyWhereItWasLastSent();
     void startsWhileTheStoreIsSilent();
@@ -1042,6 +1043,29 @@ void TestWindow::settingsDialogAsksBeforeForgetting()
     button->click();
     QCOMPARE(forgotten, 1);
     QCOMPARE(problem->text(), QStringLiteral("搜索历史已清除。"));
+}
+
+// The dialog offers whether the figures are shown, as the setting stands, and hands the choice on with the rest.
+void TestWindow::settingsDialogKeepsWhetherTheFiguresShow()
+{
+    settings::AppSettings current;
+    current.details = true;
+    QList<window::SettingsChoice> saved;
+    window::SettingsDialog dialog(
+        current,
+        [&](const window::SettingsChoice& choice, std::function<void(std::optional<QString>)> done) {
+            saved.append(choice);
+            done(std::nullopt);
+        },
+        nullptr);
+    auto* details = dialog.findChild<QCheckBox*>(QStringLiteral("m_details"));
+    QVERIFY(details);
+    QVERIFY(details->isChecked());
+    QCOMPARE(details->accessibleName(), QStringLiteral("显示掌柜、佣金、推广量和商品数"));
+    details->setChecked(false);
+    dialog.accept();
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(!saved.first().details);
 }
 
 void TestWindow::settingsDialogWaitsForTheStoreLive()
