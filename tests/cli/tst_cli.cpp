@@ -70,14 +70,27 @@ private:
     std::FILE* m_file;
 };
 
-// A stand-in of the test's own with these arguments; the host:port it answers at, empty where it did not start.
-QString startStandin(QProcess& server, const QStringList& arguments)
+// A stand-in of the test's own with these arguments, for as long as it lives; `host` is the host:port it answers
+// at, empty where it did not start.
+struct Standin
 {
-    server.start(QStringLiteral(STANDIN_PROGRAM), arguments);
-    if (!server.waitForReadyRead(10000))
-        return {};
-    return QUrl(QString::fromLatin1(server.readLine().trimmed())).authority();
-}
+    explicit Standin(const QStringList& arguments)
+    {
+        process.start(QStringLiteral(STANDIN_PROGRAM), arguments);
+        if (process.waitForReadyRead(10000))
+            host = QUrl(QString::fromLatin1(process.readLine().trimmed())).authority();
+    }
+    ~Standin()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+    Standin(const Standin&) = delete;
+    Standin& operator=(const Standin&) = delete;
+
+    QProcess process;
+    QString host;
+};
 
 } // namespace
 
@@ -469,13 +482,9 @@ void TestCli::readsEveryPage()
     QFETCH(int, requests);
     QFETCH(int, exitCode);
     QFETCH(QString, failure);
-    QProcess server;
-    const QString host = startStandin(server, standin);
+    const Standin server(standin);
+    const QString& host = server.host;
     QVERIFY(!host.isEmpty());
-    const auto stop = qScopeGuard([&] {
-        server.terminate();
-        server.waitForFinished(5000);
-    });
     const Run run = search(QStringList{QStringLiteral("-v"), QStringLiteral("--host"), host} + options);
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out.count('\n'), 1);
@@ -521,13 +530,9 @@ void TestCli::standinNarrowsAndOrdersAcrossPages()
     QFETCH(QStringList, standin);
     QFETCH(QStringList, options);
     QFETCH(int, fields);
-    QProcess server;
-    const QString host = startStandin(server, standin);
+    const Standin server(standin);
+    const QString& host = server.host;
     QVERIFY(!host.isEmpty());
-    const auto stop = qScopeGuard([&] {
-        server.terminate();
-        server.waitForFinished(5000);
-    });
     const Run run = search(
         QStringList{QStringLiteral("--host"), host, QStringLiteral("--all"), QStringLiteral("--no-history")} + options);
     QCOMPARE(run.exitCode, 0);
