@@ -62,6 +62,16 @@ std::optional<int> versionOf(QSqlQuery& query, int& tables)
     return version;
 }
 
+// A file that is no history of ours, or one of a later format: it is left as it is.
+std::optional<SchemaState> refusal(int version, int tables)
+{
+    if (version < 0 || (version == 0 && tables > 0))
+        return SchemaState{SchemaState::Kind::NotOurs, 0, {}};
+    if (version > LatestVersion)
+        return SchemaState{SchemaState::Kind::LaterFormat, version, {}};
+    return std::nullopt;
+}
+
 bool run(QSqlQuery& query, Statements statements, int version)
 {
     for (const char* statement : statements) {
@@ -86,10 +96,8 @@ SchemaState PrepareSchema(QSqlDatabase& db)
     const std::optional<int> found = versionOf(query, tables);
     if (!found)
         return failure(query.lastError());
-    if (*found < 0 || (*found == 0 && tables > 0))
-        return {SchemaState::Kind::NotOurs, 0, {}};
-    if (*found > LatestVersion)
-        return {SchemaState::Kind::LaterFormat, *found, {}};
+    if (const auto refused = refusal(*found, tables))
+        return *refused;
     // Pages freed by searches gone are given back to the disk (only a new file takes this, before its first table),
     // and the content of rows deleted is overwritten.
     for (const char* pragma : {"PRAGMA auto_vacuum = INCREMENTAL", "PRAGMA journal_mode = WAL",
@@ -102,14 +110,11 @@ SchemaState PrepareSchema(QSqlDatabase& db)
         WriteTransaction step(db);
         if (!step.begun())
             return failure(step.error());
-        int tables = 0;
         const std::optional<int> version = versionOf(query, tables);
         if (!version)
             return failure(query.lastError());
-        if (*version < 0 || (*version == 0 && tables > 0))
-            return {SchemaState::Kind::NotOurs, 0, {}};
-        if (*version > LatestVersion)
-            return {SchemaState::Kind::LaterFormat, *version, {}};
+        if (const auto refused = refusal(*version, tables))
+            return *refused;
         if (*version == LatestVersion)
             return {SchemaState::Kind::Ready, *version, {}};
         const bool made =
