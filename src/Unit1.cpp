@@ -405,7 +405,7 @@ void TForm1::openSettings()
                     counted(int(searches.size()));
                 });
             },
-            [this](std::function<void(bool)> done) { m_kept.forgetAll(std::move(done)); });
+            [this](std::function<void(bool)> done) { m_kept.forgetAll(false, std::move(done)); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

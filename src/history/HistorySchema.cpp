@@ -39,6 +39,10 @@ const Statements UpgradeSteps[] = {
      "ALTER TABLE searches ADD COLUMN ascending INTEGER NOT NULL DEFAULT 0",
      "ALTER TABLE listed ADD COLUMN nick TEXT NOT NULL DEFAULT ''", "ALTER TABLE listed ADD COLUMN commission INTEGER",
      "ALTER TABLE listed ADD COLUMN promotions INTEGER", "ALTER TABLE listed ADD COLUMN items INTEGER"},
+    // 4: marks and notes, by the shop (its identity as the page makes it) rather than by a search: forgetting
+    // searches leaves them.
+    {"CREATE TABLE marks (shop TEXT PRIMARY KEY, title TEXT NOT NULL, link TEXT NOT NULL, mark TEXT NOT NULL, "
+     "note TEXT NOT NULL, changed INTEGER NOT NULL) WITHOUT ROWID"},
 };
 
 constexpr int LatestVersion = 1 + int(std::size(UpgradeSteps));

@@ -178,14 +178,52 @@ void KeptSearches::forget(qint64 id, std::function<void()> forgotten)
     tellKeywords();
 }
 
-void KeptSearches::forgetAll(std::function<void(bool ok)> done)
+void KeptSearches::forgetAll(bool withMarks, std::function<void(bool ok)> done)
 {
     if (!m_thread) {
         done(true);
         return;
     }
-    m_thread->run<bool>([](SearchHistory& kept) { return kept.forgetAll(); }, this, std::move(done));
+    m_thread->run<bool>([withMarks](SearchHistory& kept) { return kept.forgetAll(withMarks); }, this, std::move(done));
     tellKeywords();
+}
+
+void KeptSearches::marks(std::function<void(QList<ShopMark>)> read)
+{
+    if (!m_thread) {
+        read({});
+        return;
+    }
+    m_thread->run<QList<ShopMark>>(
+        [this](SearchHistory& kept) {
+            const std::optional<QList<ShopMark>> found = kept.marks();
+            tellTrouble(kept);
+            return found.value_or(QList<ShopMark>());
+        },
+        this, std::move(read));
+}
+
+void KeptSearches::mark(const QList<ShopMark>& marks, std::function<void(bool ok)> done)
+{
+    if (!m_thread) {
+        done(false);
+        return;
+    }
+    m_thread->run<bool>(
+        [this, marks](SearchHistory& kept) {
+            const bool ok = kept.mark(marks);
+            tellTrouble(kept);
+            return ok;
+        },
+        this, std::move(done));
+}
+
+// On the history's thread: its trouble, told on this object's.
+void KeptSearches::tellTrouble(SearchHistory& kept)
+{
+    if (const std::optional<HistoryTrouble> found = kept.trouble())
+        QMetaObject::invokeMethod(this,
+                                  [this, sentence = TroubleSentence(*found, kept.path())] { emit trouble(sentence); });
 }
 
 } // namespace history

@@ -39,7 +39,13 @@ public:
     void list(std::function<void(QList<SearchSummary>)> listed);
     void load(qint64 id, std::function<void(std::optional<KeptSearch>)> loaded);
     void forget(qint64 id, std::function<void()> forgotten);
-    void forgetAll(std::function<void(bool ok)> done);
+    // Every search goes; the shops' marks and notes too, `withMarks`.
+    void forgetAll(bool withMarks, std::function<void(bool ok)> done);
+
+    // The shops marked or noted, the newest first; none where the history cannot be read.
+    void marks(std::function<void(QList<ShopMark>)> read);
+    // Sets the marks and notes given; `done` says whether they are kept.
+    void mark(const QList<ShopMark>& marks, std::function<void(bool ok)> done);
 
 signals:
     // The keywords searched, the newest first, each once.
@@ -51,6 +57,7 @@ private:
     struct Step;
     void reported(const Step& step, const std::shared_ptr<ShownSearch>& shown, const Compared& compared);
     void tellKeywords();
+    void tellTrouble(SearchHistory& kept);
 
     std::unique_ptr<HistoryThread> m_thread;
     std::shared_ptr<ShownSearch> m_shown; // the search shown, as the history's thread knows it

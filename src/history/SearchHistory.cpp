@@ -2,6 +2,7 @@
 
 #include "history/HistorySchema.h"
 #include "history/KeptRows.h"
+#include "history/ShopMarks.h"
 #include "history/SqliteStatement.h"
 #include "history/WriteTransaction.h"
 #include "settings/FileTrust.h"
@@ -528,7 +529,7 @@ bool SearchHistory::remove(qint64 id)
     return giveBackFreePages() && emptyTheJournal();
 }
 
-bool SearchHistory::forgetAll()
+bool SearchHistory::forgetAll(bool withMarks)
 {
     if (!ready())
         return false;
@@ -542,6 +543,8 @@ bool SearchHistory::forgetAll()
             if (!query.exec(QStringLiteral("DELETE FROM ") + table))
                 return failed(query);
         }
+        if (const std::optional<QSqlError> error = withMarks ? DeleteMarks(db) : std::nullopt)
+            return failed(*error);
         if (!write.commit())
             return failed(write.error());
     }
@@ -551,6 +554,31 @@ bool SearchHistory::forgetAll()
         return failed(vacuum);
     vacuum.finish();
     return emptyTheJournal();
+}
+
+std::optional<QList<ShopMark>> SearchHistory::marks()
+{
+    if (!ready())
+        return std::nullopt;
+    QList<ShopMark> found;
+    if (const std::optional<QSqlError> error = ReadMarks(QSqlDatabase::database(m_connection, false), found)) {
+        failed(*error, Kind::CannotRead);
+        return std::nullopt;
+    }
+    return found;
+}
+
+bool SearchHistory::mark(const QList<ShopMark>& marks)
+{
+    if (!std::ranges::all_of(marks, [](const ShopMark& mark) { return NoteFits(mark.note); }) || !ready())
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    WriteTransaction write(db);
+    if (!write.begun())
+        return failed(write.error());
+    if (const std::optional<QSqlError> error = WriteMarks(db, marks))
+        return failed(*error);
+    return write.commit() || failed(write.error());
 }
 
 // A search goes with the shops that no other search lists; inside the caller's transaction.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/KeptSearch.h"
+#include "history/ShopMark.h"
 
 #include <QString>
 
@@ -87,7 +88,13 @@ public:
     std::optional<SearchSummary> lastMatching(const SearchInputs& inputs, std::optional<qint64> before = std::nullopt,
                                               int pagesRead = 0);
     bool remove(qint64 id);
-    bool forgetAll();
+    // Every search goes; the marks of shops too, `withMarks`.
+    bool forgetAll(bool withMarks = false);
+
+    // The shops marked or noted, the newest first.
+    std::optional<QList<ShopMark>> marks();
+    // Sets each shop's mark and note; a shop with neither is no longer kept. Nothing is set where a note is too long.
+    bool mark(const QList<ShopMark>& marks);
 
     // What went wrong since it was last asked, unless it was told already; nullopt when nothing did.
     std::optional<HistoryTrouble> trouble();

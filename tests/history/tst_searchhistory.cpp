@@ -64,6 +64,7 @@ private slots:
     void keepsToItsBounds();
     void setsAsideAFileItCannotRead_data();
     void setsAsideAFileItCannotRead();
+    void bringsAnEarlierFormatForward_data();
     void bringsAnEarlierFormatForward();
     void tellsSearchesApartByTheirFigures();
     void leavesALaterFormatAlone();
@@ -75,6 +76,7 @@ private slots:
     void losesNothingToASecondWriter();
     void losesNothingToASecondMaker();
     void forgets();
+    void keepsMarksByTheShop();
     void forgetsFromTheJournalToo();
     void keepsItsJournalWithinItsBound();
     void comparesWithTheLastSearch_data();
@@ -230,10 +232,23 @@ void TestSearchHistory::setsAsideAFileItCannotRead()
 
 // A file of the first format, as the program before this one wrote it (fixtures/history-v1.sqlite), is brought
 // forward in place with every search and every shop, and takes what the later formats add.
+void TestSearchHistory::bringsAnEarlierFormatForward_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("details");
+    QTest::addColumn<QString>("nick");
+    QTest::newRow("first format") << QStringLiteral("history-v1.sqlite") << false << QString();
+    QTest::newRow("third format") << QStringLiteral("history-v3.sqlite") << true << QStringLiteral("小张");
+}
+
+// Each format before this one is brought forward in its steps, and what it kept reads as it was written.
 void TestSearchHistory::bringsAnEarlierFormatForward()
 {
+    QFETCH(QString, fixture);
+    QFETCH(bool, details);
+    QFETCH(QString, nick);
     QDir().mkpath(QFileInfo(path()).path());
-    QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/history-v1.sqlite"), path()));
+    QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/") + fixture, path()));
     QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
 
     SearchHistory history(path());
@@ -244,10 +259,12 @@ void TestSearchHistory::bringsAnEarlierFormatForward()
     QVERIFY(!recent.at(1).startup);
     QVERIFY(!recent.at(1).inputs.details);
     QCOMPARE(recent.at(0).inputs.mallOnly, true);
+    QCOMPARE(recent.at(0).inputs.details, details);
     QCOMPARE(history.load(3)->shops,
              (QList<KeptShop>{{QStringLiteral("店甲"), QStringLiteral("http://a.test/1"), 7, QStringLiteral("B")},
                               {QStringLiteral("店乙"), QString(), 12, QStringLiteral("C")}}));
     QCOMPARE(history.load(4)->shops.size(), 1);
+    QCOMPARE(history.load(4)->shops.first().nick, nick);
     KeptSearch later = searchOf(shops(QStringLiteral("a"), 1));
     later.startup = true;
     later.inputs.commission = {550, std::nullopt};
@@ -258,6 +275,15 @@ void TestSearchHistory::bringsAnEarlierFormatForward()
     QCOMPARE(history.load(*id)->shops, later.shops);
     QVERIFY(history.recent().first().startup);
     QCOMPARE(history.recent().first().inputs.commission, (search::FigureRange{550, std::nullopt}));
+    QCOMPARE(history.marks(), QList<history::ShopMark>());
+    const history::ShopMark followed{QStringLiteral("http://a.test/1"),
+                                     QStringLiteral("店甲"),
+                                     QStringLiteral("http://a.test/1"),
+                                     history::ShopMark::Kind::Following,
+                                     QString(),
+                                     QDateTime::fromMSecsSinceEpoch(1767419340000)};
+    QVERIFY(history.mark({followed}));
+    QCOMPARE(history.marks(), QList{followed});
     QVERIFY(!history.trouble());
     QCOMPARE(QDir(QFileInfo(path()).path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
 }
@@ -461,6 +487,41 @@ void TestSearchHistory::forgets()
     QVERIFY(history.forgetAll());
     QVERIFY(history.recent().isEmpty());
     QVERIFY(history.keep(searchOf(shops(QStringLiteral("a"), 1))));
+}
+
+// A mark belongs to the shop: set again it replaces the last, taken off it goes, a note too long changes nothing,
+// and forgetting the searches leaves the marks unless asked.
+void TestSearchHistory::keepsMarksByTheShop()
+{
+    using Kind = history::ShopMark::Kind;
+    const auto markOf = [](const QString& shop, Kind kind, const QString& note, qint64 second) {
+        return history::ShopMark{shop,      QStringLiteral("店") + shop,
+                                 QString(), kind,
+                                 note,      QDateTime::fromSecsSinceEpoch(1767419340 + second)};
+    };
+    const history::ShopMark followed = markOf(QStringLiteral("甲"), Kind::Following, QString(), 1);
+    const history::ShopMark noted = markOf(QStringLiteral("乙"), Kind::None, QStringLiteral("<b>已联系</b>\t"), 2);
+    const history::ShopMark hidden = markOf(QStringLiteral("丙"), Kind::Hidden, QStringLiteral("不要"), 3);
+    {
+        SearchHistory history(path());
+        QVERIFY(history.keep(searchOf(shops(QStringLiteral("a"), 2))));
+        QVERIFY(history.mark({followed, noted, hidden}));
+        QCOMPARE(history.marks(), (QList{hidden, noted, followed}));
+        const history::ShopMark done = markOf(QStringLiteral("甲"), Kind::Done, QStringLiteral("好"), 4);
+        QVERIFY(history.mark({done, markOf(QStringLiteral("丙"), Kind::None, QString(), 5)}));
+        QCOMPARE(history.marks(), (QList{done, noted}));
+        const history::ShopMark tooLong = markOf(QStringLiteral("丁"), Kind::Done, QString(501, u'长'), 6);
+        QVERIFY(!history.mark({followed, tooLong}));
+        QCOMPARE(history.marks(), (QList{done, noted}));
+        QVERIFY(history.mark({markOf(QStringLiteral("丁"), Kind::Done, QString(500, u'长'), 7)}));
+        QVERIFY(history.forgetAll());
+        QVERIFY(history.recent().isEmpty());
+        QCOMPARE(history.marks()->size(), 3);
+    }
+    SearchHistory reopened(path());
+    QCOMPARE(reopened.marks()->size(), 3);
+    QVERIFY(reopened.forgetAll(true));
+    QCOMPARE(reopened.marks(), QList<history::ShopMark>());
 }
 
 // What is forgotten is gone from the file and its journals while the history is still open.
