@@ -4,6 +4,7 @@
 
 #include "history/AnswerShops.h"
 #include "run/FigureInputs.h"
+#include "run/PageMarks.h"
 #include "run/RunStatus.h"
 #include "search/CreditLevels.h"
 #include "settings/SettingsFile.h"
@@ -350,8 +351,37 @@ void TForm1::addSettingsToTheMenu()
 
 // The keyword box offers the keywords searched before, the newest first, and Down opens them; Ctrl+H lists the
 // searches kept.
+// Marks and notes belong to the shops, in the history's database; without a history the page keeps them until it
+// closes, and says so when one is set.
+void TForm1::wireMarks()
+{
+    connect(m_results, &bridge::ResultsView::marksAsked, this, [this] {
+        m_kept.marks([results = QPointer(m_results)](const QList<history::ShopMark>& marks) {
+            if (results)
+                results->tell(run::MarksStatus(marks));
+        });
+    });
+    connect(m_results, &bridge::ResultsView::markAsked, this, [this](const QJsonArray& entries) {
+        if (!m_kept.enabled()) {
+            m_results->tell(run::MessageStatus(QStringLiteral("搜索历史已关闭，标记和备注只保留到窗口关闭。")));
+            return;
+        }
+        m_kept.mark(run::MarksFromPage(entries, QDateTime::currentDateTime()),
+                    [results = QPointer(m_results)](bool ok) {
+                        if (results && !ok)
+                            results->tell(run::MessageStatus(QStringLiteral("未能保存标记和备注。")));
+                    });
+    });
+    connect(m_results, &bridge::ResultsView::linksNotOpened, this, [this](const QStringList& links) {
+        QGuiApplication::clipboard()->setText(links.join(u'\n'));
+        m_results->tell(
+            run::MessageStatus(QStringLiteral("没有可以打开链接的浏览器，%1 个链接已复制。").arg(links.size())));
+    });
+}
+
 void TForm1::wireHistory()
 {
+    wireMarks();
     if (!m_kept.enabled())
         return;
     connect(&m_kept, &history::KeptSearches::trouble, this,

@@ -78,6 +78,7 @@ private:
     void fillCreditSelectors();
     void addSettingsToTheMenu();
     void wireHistory();
+    void wireMarks();
     void showInputs(const search::ShopQuery& query);
     void saveSettings(const window::SettingsChoice& choice, const std::function<void(std::optional<QString>)>& done);
     void storeAnswered(quint64 keyChoice, const window::SettingsChoice& choice, const settings::StoreAnswer& stored,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -29,6 +30,11 @@ public:
     Q_INVOKABLE void searchWith(const QJsonObject& figures) { emit figureSearchAsked(figures); }
     // The searches kept gave way to the list shown before them.
     Q_INVOKABLE void leaveHistory() { emit historyLeft(); }
+    // The shops' marks and notes: every one kept, to be told; those set, to be kept.
+    Q_INVOKABLE void sendMarks() { emit marksAsked(); }
+    Q_INVOKABLE void markShops(const QJsonArray& marks) { emit markAsked(marks); }
+    // Links of the page's to open in the desktop's browser.
+    Q_INVOKABLE void openLinks(const QStringList& links) { emit linksAsked(links); }
 
 signals:
     void settingsAsked();
@@ -42,6 +48,9 @@ signals:
     void searchAgainAsked();
     void figureSearchAsked(const QJsonObject& figures);
     void historyLeft();
+    void marksAsked();
+    void markAsked(const QJsonArray& marks);
+    void linksAsked(const QStringList& links);
 };
 
 } // namespace bridge

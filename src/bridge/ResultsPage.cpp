@@ -61,10 +61,14 @@ bool ResultsPage::isOwn(const QUrl& url) const
     return url.scheme() == m_home.scheme() && url.host() == m_home.host() && url.path().startsWith(folder);
 }
 
+bool ResultsPage::tryOpening(const QUrl& url)
+{
+    return openUrlHook() ? openUrlHook()(url) : QDesktopServices::openUrl(url);
+}
+
 void ResultsPage::openExternally(const QUrl& url)
 {
-    const bool opened = openUrlHook() ? openUrlHook()(url) : QDesktopServices::openUrl(url);
-    if (!opened)
+    if (!tryOpening(url))
         emit linkNotOpened(url);
 }
 

@@ -30,6 +30,8 @@ public:
     bool refusedLastNavigation() const { return m_refusedLast; }
     // Opens a web address in the desktop's browser, or says that none could.
     void openExternally(const QUrl& url);
+    // The same, saying nothing: false where no program could.
+    static bool tryOpening(const QUrl& url);
 
 signals:
     // The page has the text of a writebody call and is drawing it; said while the call still runs.

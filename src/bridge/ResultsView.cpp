@@ -36,6 +36,9 @@ ResultsView::ResultsView(QWebEngineView* view, const QUrl& home, QObject* parent
     connect(requests, &PageRequests::searchAgainAsked, this, &ResultsView::searchAgainAsked, Qt::QueuedConnection);
     connect(requests, &PageRequests::historyLeft, this, &ResultsView::historyLeft, Qt::QueuedConnection);
     connect(requests, &PageRequests::figureSearchAsked, this, &ResultsView::figureSearchAsked, Qt::QueuedConnection);
+    connect(requests, &PageRequests::marksAsked, this, &ResultsView::marksAsked, Qt::QueuedConnection);
+    connect(requests, &PageRequests::markAsked, this, &ResultsView::markAsked, Qt::QueuedConnection);
+    connect(requests, &PageRequests::linksAsked, this, &ResultsView::openLinks, Qt::QueuedConnection);
 
     connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_loadUnderway = true; });
     // Queued: a run never starts inside one of the web view's own notifications.
@@ -58,6 +61,23 @@ ResultsView::ResultsView(QWebEngineView* view, const QUrl& home, QObject* parent
     connect(m_page, &ResultsPage::drawing, this, &ResultsView::drawing);
     connect(m_page, &ResultsPage::linkNotOpened, this, &ResultsView::linkNotOpened);
     m_view->setUrl(m_home);
+}
+
+// Each web address in the desktop's browser; where the first finds no program, none is tried again and all of them
+// are handed back. Anything else the page names is never opened.
+void ResultsView::openLinks(const QStringList& links)
+{
+    QStringList web;
+    for (const QString& link : links) {
+        if (ResultsPage::OpensExternally(QUrl(link)))
+            web.append(link);
+    }
+    for (const QString& link : web) {
+        if (!ResultsPage::tryOpening(QUrl(link))) {
+            emit linksNotOpened(web);
+            return;
+        }
+    }
 }
 
 void ResultsView::loadFinished(bool ok)

@@ -59,11 +59,17 @@ signals:
     void figureSearchAsked(const QJsonObject& figures);
     // The page shows the list it showed before the searches kept again.
     void historyLeft();
+    // The shops' marks are asked for, or set (as the page hands them over).
+    void marksAsked();
+    void markAsked(const QJsonArray& marks);
     // No program could open a link of the page.
     void linkNotOpened(const QUrl& url);
+    // No program could open the page's links, of which these are the web addresses.
+    void linksNotOpened(const QStringList& links);
 
 private:
     void loadFinished(bool ok);
+    void openLinks(const QStringList& links);
 
     QWebEngineView* m_view;
     ResultsPage* m_page;

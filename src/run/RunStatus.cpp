@@ -174,6 +174,19 @@ QJsonObject NotExportedStatus(const QString& reason)
     return status;
 }
 
+QJsonObject MarksStatus(const QList<history::ShopMark>& marks)
+{
+    QJsonArray rows;
+    for (const history::ShopMark& mark : marks)
+        rows.append(QJsonObject{{QStringLiteral("shop"), mark.shop},
+                                {QStringLiteral("mark"), history::MarkWord(mark.kind)},
+                                {QStringLiteral("note"), mark.note},
+                                {QStringLiteral("when"), mark.when.toMSecsSinceEpoch()}});
+    QJsonObject status = kind(QStringLiteral("marks"));
+    status.insert(QStringLiteral("marks"), rows);
+    return status;
+}
+
 QJsonObject KeptStatus(const QDateTime& when)
 {
     QJsonObject status = kind(QStringLiteral("kept"));

@@ -2,6 +2,7 @@
 
 #include "history/KeptSearch.h"
 #include "history/ShopChanges.h"
+#include "history/ShopMark.h"
 #include "search/ShopPages.h"
 #include "search/ShopSearch.h"
 
@@ -35,6 +36,8 @@ QJsonObject ChangesStatus(const history::Comparison& comparison);
 QJsonObject HistoryStatus(const QList<history::SearchSummary>& searches);
 // The list shown was kept at `when`, and is shown with no request.
 QJsonObject KeptStatus(const QDateTime& when);
+// Every shop's mark and note, for the page to show in every list: by the shop's identity, the newest first.
+QJsonObject MarksStatus(const QList<history::ShopMark>& marks);
 // The kept search asked for is no longer in the history (another program forgot it): a message over the page.
 QJsonObject KeptGoneStatus();
 

@@ -153,6 +153,12 @@ void TestRunStatus::writesEachKindAsThePageReadsIt_data()
     QTest::newRow("changes-fewer-pages") << run::ChangesStatus({ran, 1, true, {}, false});
     QTest::newRow("kept") << run::KeptStatus(ran.addDays(-1));
     QTest::newRow("history") << run::HistoryStatus({shoes, startup});
+    QTest::newRow("marks") << run::MarksStatus(
+        {{QStringLiteral("http://shop.test/1"), QStringLiteral("甲"), QStringLiteral("http://shop.test/1"),
+          history::ShopMark::Kind::Following, QStringLiteral("<b>已联系</b>"),
+          QDateTime::fromMSecsSinceEpoch(1798955340000)},
+         {QStringLiteral("seller:小张"), QStringLiteral("乙"), QString(), history::ShopMark::Kind::None,
+          QStringLiteral("下周再问"), QDateTime::fromMSecsSinceEpoch(1798868940000)}});
     QTest::newRow("message") << run::KeptGoneStatus();
     QTest::newRow("notice") << run::NoticeStatus(QStringLiteral(
         "应用密钥所在的文件 /home/u/.config/quendrix/quendrix.conf 其他用户也能读取：请在“设置”中重新保存密钥。"));

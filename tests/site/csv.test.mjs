@@ -23,6 +23,6 @@ test('writes each cell so that a spreadsheet reads it as text', async t => {
 test('frames the file for spreadsheets on Windows', () => {
     const text = csvText(shopsOf([{ shop_title: '甲', seller_credit: '7', shop_type: 'B', click_url: 'http://a.test/1' },
                                   { shop_title: '乙' }]));
-    assert.equal(text, '\ufeff店铺名称,信用等级,信用级别,信用,商城,链接\r\n' +
-                       '甲,2diamond,7,2个蓝钻,是,http://a.test/1\r\n乙,,,,否,\r\n');
+    assert.equal(text, '\ufeff店铺名称,信用等级,信用级别,信用,商城,链接,标记,备注\r\n' +
+                       '甲,2diamond,7,2个蓝钻,是,http://a.test/1,,\r\n乙,,,,否,,,\r\n');
 });

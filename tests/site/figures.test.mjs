@@ -72,9 +72,9 @@ test('filters by a commission and leaves words out', async t => {
 
 test('exports the figures as numbers where the list has them', () => {
     const text = csvText(Shops.slice(0, 2));
-    assert.equal(text.split('\r\n')[0], '\ufeff店铺名称,信用等级,信用级别,信用,商城,链接,掌柜,佣金比率,累计推广量,商品数');
-    assert.equal(text.split('\r\n')[1], '甲二手,,,,否,,,5,10,9');
-    assert.equal(text.split('\r\n')[2], '乙,,,,否,,,,30,');
+    assert.equal(text.split('\r\n')[0], '\ufeff店铺名称,信用等级,信用级别,信用,商城,链接,掌柜,佣金比率,累计推广量,商品数,标记,备注');
+    assert.equal(text.split('\r\n')[1], '甲二手,,,,否,,,5,10,9,,');
+    assert.equal(text.split('\r\n')[2], '乙,,,,否,,,,30,,,');
 });
 
 test('takes the figure inputs as typed, or says why not', async t => {

@@ -91,6 +91,7 @@ private slots:
     void takesRowsTogetherByKeys();
     void takesRowsTogetherByClicks();
     void keepsTheSelectionAsTheListChanges();
+    void marksShopsAndNotesThem();
 
 private:
     QJsonObject show(const QByteArray& text);
@@ -473,8 +474,8 @@ void TestResultsPage::writesCsvThatSpreadsheetsRead()
     // The byte-order mark is looked at by itself: the way back from the page drops a leading one.
     QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("csvText().charCodeAt(0)")).toInt(), 0xFEFF);
     QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("csvText().slice(1)")).toString(),
-             QStringLiteral("店铺名称,信用等级,信用级别,信用,商城,链接\r\n") + field +
-                 QStringLiteral(",1goldencrown,16,1个金冠,是,\"https://a.test/?a=1,b\"\r\n"));
+             QStringLiteral("店铺名称,信用等级,信用级别,信用,商城,链接,标记,备注\r\n") + field +
+                 QStringLiteral(",1goldencrown,16,1个金冠,是,\"https://a.test/?a=1,b\",,\r\n"));
 }
 
 void TestResultsPage::takesAHugeAnswerInTime()
@@ -705,7 +706,8 @@ void TestResultsPage::offersARowsActionsInItsMenu()
     QTest::keyClick(m_view.focusProxy(), Qt::Key_Menu);
     const QString items =
         QStringLiteral("[...document.querySelectorAll('.rowmenu .menuitem')].map(item => item.textContent).join()");
-    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QStringLiteral("打开链接,复制链接,复制店名"));
+    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(),
+                 QStringLiteral("打开链接,复制链接,复制店名,★ 关注S,✓ 已处理D,✕ 不再显示X,添加备注…N"));
     const QString focused = QStringLiteral("document.activeElement.textContent");
     QTRY_COMPARE(RunPageScript(*m_view.page(), focused).toString(), QStringLiteral("打开链接"));
     QTest::keyClick(m_view.focusProxy(), Qt::Key_Down);
@@ -1263,14 +1265,20 @@ void TestResultsPage::takesRowsTogetherByClicks()
     QTest::keyClick(m_view.focusProxy(), Qt::Key_Menu);
     const QString items =
         QStringLiteral("[...document.querySelectorAll('.rowmenu .menuitem')].map(item => item.textContent).join()");
-    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(),
-                 QStringLiteral("打开链接,复制选中链接,复制链接,复制店名"));
+    QTRY_COMPARE(
+        RunPageScript(*m_view.page(), items).toString(),
+        QStringLiteral("打开链接,复制选中链接,复制名称和链接,复制为表格,在浏览器中打开选中的 3 家,复制链接,复制店名,"
+                       "★ 关注S,✓ 已处理D,✕ 不再显示X,添加备注…N"));
     QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
     QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QString());
     QCOMPARE(RunPageScript(*m_view.page(), SelectionState).toString(), QStringLiteral("1,3-4|已选 3 家|3"));
+    RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('copy-names').click()"));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("店1 http://a.test/1\n店3 http://a.test/3\n店4 http://a.test/4"));
     RunPageScript(*m_view.page(), QStringLiteral("moveTo(6)"));
     QTest::keyClick(m_view.focusProxy(), Qt::Key_Menu);
-    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QStringLiteral("打开链接,复制链接,复制店名"));
+    QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(),
+                 QStringLiteral("打开链接,复制链接,复制店名,★ 关注S,✓ 已处理D,✕ 不再显示X,添加备注…N"));
     QCOMPARE(RunPageScript(*m_view.page(), SelectionState).toString(), QStringLiteral("6||1"));
     QTest::keyClick(m_view.focusProxy(), Qt::Key_Escape);
     QTRY_COMPARE(RunPageScript(*m_view.page(), items).toString(), QString());
@@ -1315,6 +1323,79 @@ void TestResultsPage::keepsTheSelectionAsTheListChanges()
 
     show(manyShops(12));
     QCOMPARE(run(SelectionState), QStringLiteral("||0"));
+}
+
+// S, D and X set a mark on the current row or take it off; a shop never to be shown again leaves the list and the
+// count line says so; N edits a note in place, which is shown as text, and one too long is refused with a sentence.
+void TestResultsPage::marksShopsAndNotesThem()
+{
+    const auto cleanUp = qScopeGuard([this] { bridge::CallWriteStatus(*m_view.page(), run::MarksStatus({})); });
+    show(manyShops(5));
+    m_view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view));
+    const QString rowState = QStringLiteral(R"((() => {
+        const rows = [...document.querySelectorAll('#shops > li')].sort((a, b) => a.dataset.position - b.dataset.position);
+        const hidden = document.getElementById('hidden-note');
+        return rows.map(row => row.querySelector('.title').textContent + (row.querySelector('.mark')?.textContent ?? '') +
+                               (row.querySelector('.shop-note') ? `(${row.querySelector('.shop-note').textContent})` : ''))
+                   .join() + '|' + document.getElementById('summary').textContent +
+               (hidden.hidden ? '' : `，${document.getElementById('hidden-text').textContent}`);
+    })())");
+    const auto state = [&] { return RunPageScript(*m_view.page(), rowState).toString(); };
+    const auto focused = [&] {
+        return RunPageScript(*m_view.page(), QStringLiteral("document.activeElement.className")).toString();
+    };
+    const auto press = [this](Qt::Key key) { QTest::keyClick(m_view.focusProxy(), key); };
+    RunPageScript(*m_view.page(), QStringLiteral("moveTo(1)"));
+    press(Qt::Key_S);
+    QTRY_COMPARE(state(), QStringLiteral("店0,店1★,店2,店3,店4|共 5 家店铺"));
+    QVERIFY(RunPageScript(*m_view.page(), QStringLiteral("currentRow().getAttribute('aria-label')"))
+                .toString()
+                .endsWith(QStringLiteral("，关注")));
+    press(Qt::Key_D);
+    QTRY_COMPARE(state(), QStringLiteral("店0,店1✓,店2,店3,店4|共 5 家店铺"));
+    press(Qt::Key_D);
+    QTRY_COMPARE(state(), QStringLiteral("店0,店1,店2,店3,店4|共 5 家店铺"));
+    press(Qt::Key_X);
+    QTRY_COMPARE(state(), QStringLiteral("店0,店2,店3,店4|共 4 家店铺，另有 1 家已设为不再显示"));
+    QCOMPARE(RunPageScript(*m_view.page(), FocusPlace).toString(), QStringLiteral("row 1 of 4 at 2"));
+
+    press(Qt::Key_N);
+    QTRY_COMPARE(focused(), QStringLiteral("note-editor"));
+    QTest::keyClicks(m_view.focusProxy(), QStringLiteral("<b>x</b>"));
+    press(Qt::Key_Return);
+    QTRY_COMPARE(state(), QStringLiteral("店0,店2(<b>x</b>),店3,店4|共 4 家店铺，另有 1 家已设为不再显示"));
+    QCOMPARE(RunPageScript(*m_view.page(), FocusPlace).toString(), QStringLiteral("row 1 of 4 at 2"));
+    press(Qt::Key_N);
+    QTRY_COMPARE(focused(), QStringLiteral("note-editor"));
+    RunPageScript(*m_view.page(), QStringLiteral("document.activeElement.value = '长'.repeat(501)"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('message').textContent"))
+                    .toString()
+                    .startsWith(QStringLiteral("备注最多 500 字")));
+    QCOMPARE(focused(), QStringLiteral("note-editor"));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(RunPageScript(*m_view.page(), FocusPlace).toString(), QStringLiteral("row 1 of 4 at 2"));
+    QCOMPARE(state(), QStringLiteral("店0,店2(<b>x</b>),店3,店4|共 4 家店铺，另有 1 家已设为不再显示"));
+
+    // The marks the window keeps are shown in every list, and the hidden shops come back on request.
+    const auto marked = [](const char* shop, const char* mark) {
+        return QJsonObject{{QStringLiteral("shop"), QString::fromLatin1(shop)},
+                           {QStringLiteral("mark"), QString::fromLatin1(mark)},
+                           {QStringLiteral("when"), 1}};
+    };
+    bridge::CallWriteStatus(*m_view.page(),
+                            QJsonObject{{QStringLiteral("kind"), QStringLiteral("marks")},
+                                        {QStringLiteral("marks"), QJsonArray{marked("http://a.test/1", "hidden"),
+                                                                             marked("http://a.test/4", "following")}}});
+    show(manyShops(5));
+    QTRY_COMPARE(state(), QStringLiteral("店0,店2,店3,店4★|共 4 家店铺，另有 1 家已设为不再显示"));
+    RunPageScript(*m_view.page(), QStringLiteral("document.getElementById('hidden-toggle').click()"));
+    QTRY_COMPARE(state(), QStringLiteral("店0,店1✕,店2,店3,店4★|共 5 家店铺，含 1 家已设为不再显示"));
+    QCOMPARE(RunPageScript(*m_view.page(), QStringLiteral("[...document.querySelectorAll('#kinds .toggle')]"
+                                                          ".at(-1).getAttribute('aria-label')"))
+                 .toString(),
+             QStringLiteral("只看关注：1 家"));
 }
 
 int main(int argc, char* argv[])

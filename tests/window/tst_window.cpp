@@ -754,10 +754,11 @@ void TestWindow::savesTheListAsCsv()
     QVERIFY2(QFileInfo(suggested).fileName().startsWith(QStringLiteral("淘宝店铺-江南_鞋-")), qPrintable(suggested));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("\xEF\xBB\xBF"
-                                        "店铺名称,信用等级,信用级别,信用,商城,链接\r\n"
-                                        "\"江南, \"\"鞋\"\"\",3crown,13,3个蓝冠,是,http://s.click.taobao.com/t?e=1\r\n"
-                                        "'=1+2,2heart,2,2个红心,否,\r\n"));
+    QCOMPARE(file.readAll(),
+             QByteArray("\xEF\xBB\xBF"
+                        "店铺名称,信用等级,信用级别,信用,商城,链接,标记,备注\r\n"
+                        "\"江南, \"\"鞋\"\"\",3crown,13,3个蓝冠,是,http://s.click.taobao.com/t?e=1,,\r\n"
+                        "'=1+2,2heart,2,2个红心,否,,,\r\n"));
 }
 
 void TestWindow::namesWhatAScreenReaderReads()

@@ -4,24 +4,26 @@
 // everything from them is shown as text, never as markup. The list can be narrowed, sorted, copied from and saved as
 // CSV without another query, all of it from the keyboard too. This module wires the page's modules to the document.
 import { csvText } from './csv.js';
-import { askWindow, byId, filterBox } from './page.js';
+import { askWindow, askWindowOnceConnected, byId, filterBox } from './page.js';
 import { selectedShown, view } from './view.js';
 import { currentRow, drawRows, listKey, moveTo, rowsPerPage } from './shoplist.js';
 import { clearSelection, rowClick, rowMouseDown, selectOnly, selectRange } from './selection.js';
 import { closeMenu, openRowMenu, rowContextMenu } from './menus.js';
-import { applyView, clearFilter, exportCsv, focusFilter, showTools, sortByFigure } from './tools.js';
+import { applyView, clearFilter, exportCsv, focusFilter, showTools, sortByFigure, toggleHidden } from './tools.js';
 import { appendbody } from './paging.js';
 import { isHistoryShown, leaveHistory, searchKey } from './history.js';
 import { writebody } from './results.js';
 import { writestatus } from './status.js';
 import { wireFigureInputs } from './figures.js';
 import { copySelectedLinks } from './selection.js';
+import { copyNamesAndLinks, copyTable } from './taken.js';
+import { marks } from './marks.js';
 
 // The window's three calls and Ctrl+F are the page's globals, as any page of this address offers them.
 Object.assign(window, { writebody, appendbody, writestatus, focusFilter });
 // The list's state and moves, for the window's own tests to drive and read the page as a person would.
 Object.assign(window, {
-    view, moveTo, currentRow, rowsPerPage, drawRows, closeMenu, openRowMenu,
+    view, marks, moveTo, currentRow, rowsPerPage, drawRows, closeMenu, openRowMenu,
     selectOnly, selectRange, selectedShown: () => selectedShown(view), csvText: (shops = view.shown) => csvText(shops),
 });
 
@@ -51,6 +53,9 @@ function wireTools() {
             sortByFigure(head.dataset.figure);
     });
     byId('copySelected').addEventListener('click', copySelectedLinks);
+    byId('copyNames').addEventListener('click', copyNamesAndLinks);
+    byId('copyTable').addEventListener('click', copyTable);
+    byId('hiddenToggle').addEventListener('click', toggleHidden);
 }
 
 function wireRequests() {
@@ -127,3 +132,5 @@ wireFigureInputs();
 wireRequests();
 wireLists();
 wirePageKeys();
+// The shops' marks are the window's to keep: the page asks for them once it can.
+askWindowOnceConnected('sendMarks');

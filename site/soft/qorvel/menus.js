@@ -2,10 +2,14 @@
 import { NoName } from './credit.js';
 import { element } from './page.js';
 import { selectedShown, view } from './view.js';
-import { currentRow, openShop, shopActions } from './shoplist.js';
-import { copySelectedLinks, selectOnly } from './selection.js';
+import { currentRow, markActions, openShop, shopActions } from './shoplist.js';
+import { selectOnly } from './selection.js';
+import { takenTogether } from './taken.js';
 
-/** @typedef {{ words: string, run: () => void }} MenuItem */
+/**
+ * An item of a menu: its words, the key that does the same where there is one, and whether it is on now.
+ * @typedef {{ words: string, run: () => void, key?: string, checked?: boolean }} MenuItem
+ */
 
 // The open menu goes; with `giveBack`, the focus goes back where the menu was opened from.
 let menuOpener = null;
@@ -30,8 +34,8 @@ export function openRowMenu(row, x, y) {
     view.current = Number(row.dataset.position);
     const items = shop.address ? [{ words: '打开链接', run: () => openShop(shop) }] : [];
     if (view.selected.has(shop.index) && selectedShown(view).length > 1)
-        items.push({ words: '复制选中链接', run: copySelectedLinks });
-    openMenu(shop.title || NoName, [...items, ...shopActions(shop)], x, y,
+        items.push(...takenTogether());
+    openMenu(shop.title || NoName, [...items, ...shopActions(shop), ...markActions(shop)], x, y,
              () => currentRow()?.focus({ preventScroll: true }));
 }
 
@@ -54,7 +58,13 @@ export function openMenu(label, items, x, y, opener) {
         const entry = element('button', 'menuitem', item.words);
         entry.setAttribute('type', 'button');
         entry.tabIndex = -1;
-        entry.setAttribute('role', 'menuitem');
+        entry.setAttribute('role', item.checked === undefined ? 'menuitem' : 'menuitemcheckbox');
+        if (item.checked !== undefined)
+            entry.setAttribute('aria-checked', String(item.checked));
+        if (item.key) {
+            entry.setAttribute('aria-keyshortcuts', item.key);
+            entry.appendChild(element('span', 'menukey', item.key));
+        }
         entry.addEventListener('click', () => {
             closeMenu(true);
             item.run();

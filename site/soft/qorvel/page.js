@@ -4,7 +4,8 @@
 export const Ids = {
     head: 'head', summary: 'summary', selection: 'selection', more: 'more', loadNext: 'load-next',
     loadAll: 'load-all', pagesNote: 'pages-note', since: 'since', query: 'query', tools: 'tools', filter: 'filter',
-    sort: 'sort', copySelected: 'copy-selected', exportList: 'export', kinds: 'kinds', figureHeads: 'figure-heads',
+    sort: 'sort', copySelected: 'copy-selected', copyNames: 'copy-names', copyTable: 'copy-table',
+    hiddenNote: 'hidden-note', hiddenText: 'hidden-text', hiddenToggle: 'hidden-toggle', exportList: 'export', kinds: 'kinds', figureHeads: 'figure-heads',
     figureToggle: 'figure-toggle', figureTools: 'figure-tools', details: 'details', figureOrder: 'figure-order',
     figureSearch: 'figure-search', note: 'note', none: 'none',
     shops: 'shops', searches: 'searches', searching: 'searching', cancel: 'cancel', paging: 'paging',
@@ -79,8 +80,24 @@ export function copy(text, what) {
 
 // What the page may ask of the window, through Qt's web channel; nothing where the page is shown on its own.
 let windowRequests = null;
+const onceConnected = [];
 if (typeof QWebChannel === 'function' && typeof qt === 'object' && qt.webChannelTransport)
-    new QWebChannel(qt.webChannelTransport, channel => { windowRequests = channel.objects.quendrix; });
+    new QWebChannel(qt.webChannelTransport, channel => {
+        windowRequests = channel.objects.quendrix;
+        for (const request of onceConnected.splice(0))
+            request();
+    });
+
+/**
+ * Asks the window as soon as the channel to it is open (at once where it is).
+ * @param {string} request
+ */
+export function askWindowOnceConnected(request) {
+    if (windowRequests)
+        askWindow(request);
+    else
+        onceConnected.push(() => askWindow(request));
+}
 
 /**
  * @param {string} request

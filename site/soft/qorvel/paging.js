@@ -3,9 +3,9 @@
 import { hasFigures, number, shopsOf } from './credit.js';
 import { askWindow, button, byId } from './page.js';
 import { FinalReasons, loadingLine, pagesSentence } from './sentences.js';
-import { countLine, view } from './view.js';
+import { view } from './view.js';
 import { RowHeight, currentRow, drawRows, footHeight, moveTo } from './shoplist.js';
-import { refreshView } from './tools.js';
+import { refreshView, showCountLine } from './tools.js';
 import { settingsButton } from './results.js';
 
 // The count line offers the rest of the search while the service found more than the list holds; while pages load,
@@ -93,7 +93,7 @@ export function showPages(status) {
     // The count line follows what the service said last.
     if (typeof status.serviceTotal === 'number') {
         view.total = number(status.serviceTotal);
-        byId('summary').textContent = countLine(view);
+        showCountLine();
     }
     const note = byId('pagesNote');
     const reason = String(status.reason ?? '');

@@ -7,6 +7,7 @@ import { closeMenu } from './menus.js';
 import { moveTo } from './shoplist.js';
 import { applyView } from './tools.js';
 import { showSearches } from './history.js';
+import { closeNoteEditor } from './marking.js';
 
 // The strip that says a search is under way, with the way to end it; gone with the next results.
 /** @param {boolean} searching */
@@ -28,6 +29,7 @@ export function settingsButton() {
 function show(summary, note, shops, total) {
     showSearching(false);
     closeMenu(false);
+    closeNoteEditor();
     resetView(shops, total);
     showSearches(false);
     const since = byId('since');

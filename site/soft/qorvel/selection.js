@@ -19,7 +19,9 @@ export function selectionChanged() {
     for (const row of /** @type {NodeListOf<HTMLElement>} */ (document.querySelectorAll('#shops > .shop')))
         markSelected(row, view.shown[Number(row.dataset.position)]);
     byId('selection').textContent = rules.selectionLine(view);
-    byId('copySelected').hidden = rules.selectedShown(view).length < 2;
+    const single = rules.selectedShown(view).length < 2;
+    for (const name of /** @type {const} */ (['copySelected', 'copyNames', 'copyTable']))
+        byId(name).hidden = single;
 }
 
 /** @param {number} position */

@@ -5,6 +5,8 @@ import { byId, copy, element } from './page.js';
 import { listMove, selectedShown, view } from './view.js';
 import { copyLinks, markSelected, selectAll, selectByMove, toggleSelected } from './selection.js';
 import { showTools } from './tools.js';
+import { MarkKinds, markOf, noteText } from './marks.js';
+import { editNote, markKey, toggleMark } from './marking.js';
 
 export const RowHeight = 23; // a row's 22 pixels and its border: the list draws only the rows in view
 
@@ -48,6 +50,42 @@ export function shopActions(shop) {
     return actions;
 }
 
+/**
+ * The marks and the note, as a row's menu offers them, each with its key.
+ * @param {import('./credit.js').Shop} shop
+ * @returns {import('./menus.js').MenuItem[]}
+ */
+export function markActions(shop) {
+    const mark = markOf(shop);
+    /** @type {import('./menus.js').MenuItem[]} */
+    const items = Object.entries(MarkKinds).map(([kind, named]) => ({
+        words: named.words, key: named.key.toUpperCase(), checked: mark?.mark === kind,
+        run: () => toggleMark(shop, /** @type {import('./marks.js').MarkKind} */ (kind)),
+    }));
+    items.push({ words: mark?.note ? '编辑备注…' : '添加备注…', key: 'N', run: () => editNote(shop) });
+    return items;
+}
+
+// The mark before the name, the note after it: both as text, whatever they hold.
+function markCell(row, mark) {
+    if (mark?.mark) {
+        const node = element('span', `mark ${mark.mark}`, MarkKinds[mark.mark].symbol);
+        node.title = MarkKinds[mark.mark].words;
+        node.setAttribute('aria-hidden', 'true');
+        row.appendChild(node);
+    }
+}
+
+function noteCell(row, mark) {
+    if (!mark?.note)
+        return;
+    const node = element('span', 'shop-note', noteText(mark.note));
+    node.title = mark.note;
+    node.setAttribute('aria-hidden', 'true');
+    row.classList.add('noted');
+    row.appendChild(node);
+}
+
 export function openShop(shop) {
     const link = /** @type {HTMLElement | null} */ (
         document.querySelector(`#shops .shop[data-index="${shop.index}"] a.title`));
@@ -84,14 +122,17 @@ function shopRow(shop, position) {
     row.setAttribute('role', 'option');
     markSelected(row, shop);
     row.appendChild(badge(shop.level));
+    const mark = markOf(shop);
+    markCell(row, mark);
     const title = shop.title || NoName;
     // A screen reader hears the row once, as name, credit and mall; its buttons say their own names when reached.
     const change = view.added.has(shop.index) ? '新增' : view.rose.has(shop.index) ? '信用升级' : '';
     const figures = view.figures ? figureWords(shop) : [];
     if (view.commissionRose.has(shop.index))
         figures.push('佣金上调');
-    row.setAttribute('aria-label', [title, levelWords(shop.level), shop.mall ? '商城' : '', ...figures, change]
-        .filter(Boolean).join('，'));
+    const noted = [mark?.mark ? MarkKinds[mark.mark].spoken : '', mark?.note ? `备注：${mark.note}` : ''];
+    row.setAttribute('aria-label', [title, levelWords(shop.level), shop.mall ? '商城' : '', ...figures, change,
+                                    ...noted].filter(Boolean).join('，'));
     let name;
     if (shop.address) {
         const link = /** @type {HTMLAnchorElement} */ (element('a', 'title', title));
@@ -105,6 +146,7 @@ function shopRow(shop, position) {
     }
     name.title = title;
     row.appendChild(name);
+    noteCell(row, mark);
     if (shop.mall)
         row.appendChild(element('span', 'mall', '商城'));
     if (view.added.has(shop.index))
@@ -233,6 +275,8 @@ export function listKey(event) {
             copyLinks(shop);
     } else if (onRow && event.key === 'Enter') {
         openShop(shop);
+    } else if (onRow && !event.shiftKey && markKey(shop, letter)) {
+        // S, D, X set a mark or take it off; N edits the note
     } else if (event.key === 'ArrowRight') {
         const next = onRow ? buttons[0] : buttons[buttons.indexOf(target) + 1];
         next?.focus();

@@ -7,6 +7,8 @@ import { reserveFoot, showPages } from './paging.js';
 import { showChanges, showHistory, showKept } from './history.js';
 import { settingsButton, showSearching } from './results.js';
 import { showFigureInputs } from './figures.js';
+import { takeMarks } from './marks.js';
+import { refreshView } from './tools.js';
 
 // Over the page's foot, moving nothing; the rows scroll clear of it. An empty text takes it away.
 /** @param {string} text */
@@ -35,6 +37,10 @@ const Handlers = {
     'changes': showChanges,
     'kept': showKept,
     'history': showHistory,
+    'marks': status => {
+        takeMarks(status.marks);
+        refreshView(true);
+    },
 };
 
 // Every other kind is a failure's cause: the note says why, and what to mend.

@@ -2,7 +2,8 @@
 import { CreditKinds, SymbolsPerKind, kindHint } from './credit.js';
 import { csvText } from './csv.js';
 import { askWindow, byId, element, filterBox, say } from './page.js';
-import { countLine, isNarrowed, selectedShown, shownShops, toggleCounts, view } from './view.js';
+import { countLine, followedCount, hiddenCount, hiddenLine, isNarrowed, selectedShown, shownShops, toggleCounts,
+         view } from './view.js';
 import { badge, drawRows, headHeight } from './shoplist.js';
 import { openMenu } from './menus.js';
 import { selectionChanged } from './selection.js';
@@ -39,6 +40,13 @@ function drawKinds() {
             applyView();
         }));
     }
+    const followed = followedCount(view);
+    if (followed > 0 || view.followOnly) {
+        buttons.push(kindButton('只看关注', '只看标为 ★ 关注 的店铺', followed, view.followOnly, () => {
+            view.followOnly = !view.followOnly;
+            applyView();
+        }));
+    }
     const focused = [...kinds.children].indexOf(document.activeElement);
     kinds.replaceChildren(...buttons);
     if (focused >= 0)
@@ -53,14 +61,32 @@ function drawKinds() {
 export function refreshView(keepCurrent) {
     const currentShop = keepCurrent ? view.shown[view.current] : undefined;
     view.shown = shownShops(view);
-    view.current = currentShop ? Math.max(0, view.shown.indexOf(currentShop)) : 0;
-    byId('summary').textContent = countLine(view);
+    // A shop no longer shown (marked 不再显示) leaves the Tab stop where it was, on the row now there.
+    const still = currentShop ? view.shown.indexOf(currentShop) : 0;
+    view.current = still >= 0 ? still : Math.max(0, Math.min(view.current, view.shown.length - 1));
+    showCountLine();
     byId('none').hidden = !(isNarrowed(view) && view.shown.length === 0);
     showFigureHeads();
     drawKinds();
     drawRows(true);
     selectionChanged();
     showMore();
+}
+
+// The count line, and beside it how many shops the list leaves out as never to be shown again, with the way to show
+// them.
+export function showCountLine() {
+    const hidden = hiddenCount(view);
+    byId('summary').textContent = countLine(view, hidden);
+    const line = hiddenLine(view, hidden);
+    byId('hiddenText').textContent = line;
+    byId('hiddenToggle').textContent = hidden > 0 ? '显示' : '隐藏';
+    byId('hiddenNote').hidden = line === '';
+}
+
+export function toggleHidden() {
+    view.showHidden = !view.showHidden;
+    refreshView(true);
 }
 
 // Where the list has figures: the orders by them in the order box, and the columns' heads (shown once the window is

@@ -1,6 +1,7 @@
 // What the page shows, as state and as pure functions of it: one state for the shop list, reset in one place, and
 // what the filter, the toggles, the order and the selection make of it. Nothing here touches the document.
 import { CreditKinds, hasFigures, kindOf } from './credit.js';
+import { anyHidden, isHidden, markOf } from './marks.js';
 
 /**
  * The shop list's state.
@@ -19,6 +20,8 @@ import { CreditKinds, hasFigures, kindOf } from './credit.js';
  * @property {Set<number>} rose those whose credit rose since
  * @property {Set<number>} commissionRose those whose commission rate rose since
  * @property {boolean} newOnly only the added shops are shown
+ * @property {boolean} followOnly only the shops marked ★ 关注 are shown
+ * @property {boolean} showHidden the shops marked ✕ 不再显示 are shown too
  * @property {boolean} pagesLoading more pages are being loaded
  * @property {boolean} pagesDone no more pages are to be had
  * @property {boolean} figures the list has the service's figures of its shops, shown in columns
@@ -28,7 +31,7 @@ import { CreditKinds, hasFigures, kindOf } from './credit.js';
 export function freshView(shops = [], total = 0) {
     return { shops, total, shown: shops, filter: '', sort: 'answer', kind: null, mallOnly: false, current: 0,
              selected: new Set(), anchor: null, added: new Set(), rose: new Set(), commissionRose: new Set(),
-             newOnly: false, pagesLoading: false, pagesDone: false, figures: shops.some(hasFigures) };
+             newOnly: false, followOnly: false, showHidden: false, pagesLoading: false, pagesDone: false, figures: shops.some(hasFigures) };
 }
 
 /** The one shop list state; a new list (or the searches kept) resets it, through resetView only. */
@@ -87,9 +90,29 @@ export function passesNew(state, shop) {
     return !state.newOnly || state.added.has(shop.index);
 }
 
+export function passesMarks(state, shop) {
+    return (state.showHidden || !isHidden(shop)) && (!state.followOnly || markOf(shop)?.mark === 'following');
+}
+
 /** @param {ShopView} state */
 export function isNarrowed(state) {
-    return state.filter !== '' || state.kind !== null || state.mallOnly || state.newOnly;
+    return state.filter !== '' || state.kind !== null || state.mallOnly || state.newOnly || state.followOnly;
+}
+
+/**
+ * The shops marked ✕ 不再显示 that the list leaves out: none while they are shown.
+ * @param {ShopView} state
+ */
+export function hiddenCount(state) {
+    return state.showHidden || !anyHidden() ? 0 : state.shops.reduce((count, shop) => count + Number(isHidden(shop)), 0);
+}
+
+/**
+ * How many of the list's shops are marked ★ 关注.
+ * @param {ShopView} state
+ */
+export function followedCount(state) {
+    return state.shops.reduce((count, shop) => count + Number(markOf(shop)?.mark === 'following'), 0);
 }
 
 // Numbers inside names by their value: "11号" before "119号".
@@ -120,9 +143,9 @@ export const Orders = {
  * @param {ShopView} state
  */
 export function shownShops(state) {
-    const shown = isNarrowed(state)
+    const shown = isNarrowed(state) || (anyHidden() && !state.showHidden)
         ? state.shops.filter(shop => passesFilter(state, shop) && passesKind(state, shop) &&
-                                     passesMall(state, shop) && passesNew(state, shop))
+                                     passesMall(state, shop) && passesNew(state, shop) && passesMarks(state, shop))
         : state.shops;
     return Orders[state.sort] ? [...shown].sort(Orders[state.sort]) : shown;
 }
@@ -136,7 +159,7 @@ export function toggleCounts(state) {
     const kinds = new Array(CreditKinds.length).fill(0);
     let malls = 0;
     for (const shop of state.shops) {
-        if (!passesFilter(state, shop) || !passesNew(state, shop))
+        if (!passesFilter(state, shop) || !passesNew(state, shop) || !passesMarks(state, shop))
             continue;
         if (shop.mall && passesKind(state, shop))
             ++malls;
@@ -150,14 +173,26 @@ export function toggleCounts(state) {
  * The shops listed against what the service last said it found; a total below them is the service's word, not ours.
  * @param {ShopView} state
  */
-export function countLine(state) {
-    const listed = state.shops.length;
+export function countLine(state, hidden = hiddenCount(state)) {
+    const listed = state.shops.length - hidden;
     if (isNarrowed(state))
         return `显示 ${state.shown.length} / ${listed} 家店铺`;
-    if (state.total === listed)
+    if (state.total === state.shops.length)
         return `共 ${listed} 家店铺`;
-    return state.total > listed ? `共找到 ${state.total} 家店铺，列出 ${listed} 家`
-                                : `列出 ${listed} 家（服务称共 ${state.total} 家）`;
+    return state.total > state.shops.length ? `共找到 ${state.total} 家店铺，列出 ${listed} 家`
+                                            : `列出 ${listed} 家（服务称共 ${state.total} 家）`;
+}
+
+/**
+ * Beside the count line: how many shops the list leaves out as never to be shown again, or holds though so marked.
+ * @param {ShopView} state
+ * @param {number} hidden
+ */
+export function hiddenLine(state, hidden = hiddenCount(state)) {
+    if (hidden > 0)
+        return `另有 ${hidden} 家已设为不再显示`;
+    const held = state.showHidden && anyHidden() ? state.shops.filter(isHidden).length : 0;
+    return held > 0 ? `含 ${held} 家已设为不再显示` : '';
 }
 
 // --- Rows taken together -----------------------------------------------------------------------------------
