@@ -430,12 +430,21 @@ void TForm1::openSettings()
         this);
     if (m_kept.enabled())
         dialog->offerToForgetHistory(
-            [this](std::function<void(int)> counted) {
-                m_kept.list([counted = std::move(counted)](const QList<history::SearchSummary>& searches) {
-                    counted(int(searches.size()));
+            [this](std::function<void(window::SettingsDialog::HistoryHeld)> counted) {
+                m_kept.list([this, counted = std::move(counted)](const QList<history::SearchSummary>& searches) {
+                    m_kept.marks([counted, searches = int(searches.size())](const QList<history::ShopMark>& marks) {
+                        counted({searches, int(marks.size())});
+                    });
                 });
             },
-            [this](std::function<void(bool)> done) { m_kept.forgetAll(false, std::move(done)); });
+            [this](bool withMarks, std::function<void(bool)> done) {
+                m_kept.forgetAll(withMarks, [this, withMarks, done = std::move(done)](bool ok) {
+                    // The page's marks follow what the history now holds.
+                    if (ok && withMarks)
+                        m_results->tell(run::MarksStatus({}));
+                    done(ok);
+                });
+            });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

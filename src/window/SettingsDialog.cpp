@@ -5,6 +5,7 @@
 #include "search/SearchSettings.h"
 #include "settings/SettingsFile.h"
 
+#include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -141,9 +142,10 @@ void SettingsDialog::saved(int attempt, const std::optional<QString>& failure)
         QDialog::accept();
 }
 
-// Nothing is forgotten on one click: the first asks, with how much would go, and the same button then forgets.
-void SettingsDialog::offerToForgetHistory(std::function<void(std::function<void(int)>)> count,
-                                          std::function<void(std::function<void(bool ok)> done)> forget)
+// Nothing is forgotten on one click: the first asks, with how much would go, and the same button then forgets. The
+// shops' marks and notes stay unless the person ticks them too.
+void SettingsDialog::offerToForgetHistory(std::function<void(std::function<void(HistoryHeld)>)> count,
+                                          std::function<void(bool, std::function<void(bool ok)> done)> forget)
 {
     const QString offer = QStringLiteral("清除搜索历史");
     QPushButton* button = m_ui->m_buttons->addButton(offer, QDialogButtonBox::ResetRole);
@@ -154,20 +156,14 @@ void SettingsDialog::offerToForgetHistory(std::function<void(std::function<void(
                 button->setEnabled(false);
                 const QPointer dialog(this);
                 if (button->text() == offer) {
-                    count([dialog, button](int searches) {
-                        if (!dialog)
-                            return;
-                        button->setEnabled(searches > 0);
-                        if (searches > 0) {
-                            button->setText(QStringLiteral("确认清除"));
-                            button->setAccessibleName(button->text());
-                        }
-                        dialog->say(searches > 0 ? QStringLiteral("清除全部 %1 次搜索？").arg(searches)
-                                                 : QStringLiteral("搜索历史中没有保存的搜索。"));
+                    count([dialog, button](HistoryHeld held) {
+                        if (dialog)
+                            dialog->askToForget(button, held);
                     });
                     return;
                 }
-                forget([dialog, button, offer](bool ok) {
+                m_ui->m_forgetMarks->hide();
+                forget(m_ui->m_forgetMarks->isChecked(), [dialog, button, offer](bool ok) {
                     if (!dialog)
                         return;
                     button->setText(offer);
@@ -176,6 +172,24 @@ void SettingsDialog::offerToForgetHistory(std::function<void(std::function<void(
                     dialog->say(ok ? QStringLiteral("搜索历史已清除。") : QStringLiteral("未能清除搜索历史。"));
                 });
             });
+}
+
+void SettingsDialog::askToForget(QPushButton* button, HistoryHeld held)
+{
+    const bool any = held.searches > 0 || held.marks > 0;
+    button->setEnabled(any);
+    if (any) {
+        button->setText(QStringLiteral("确认清除"));
+        button->setAccessibleName(button->text());
+    }
+    QCheckBox* marks = m_ui->m_forgetMarks;
+    marks->setText(QStringLiteral("同时清除 %1 家店铺的标记和备注(&M)").arg(held.marks));
+    marks->setAccessibleName(QStringLiteral("同时清除 %1 家店铺的标记和备注").arg(held.marks));
+    marks->setChecked(held.searches == 0);
+    marks->setVisible(held.marks > 0);
+    say(held.searches > 0 ? QStringLiteral("清除全部 %1 次搜索？").arg(held.searches)
+        : held.marks > 0 ? QStringLiteral("搜索历史中没有保存的搜索。要清除店铺的标记和备注吗？")
+                         : QStringLiteral("搜索历史中没有保存的搜索。"));
 }
 
 void SettingsDialog::say(const QString& sentence)

@@ -41,15 +41,22 @@ public:
     ~SettingsDialog() override;
 
     void accept() override;
-    // Offers "清除搜索历史", asked once more with the number of searches (`count`) before `forget` empties the
-    // history and says whether it could.
-    void offerToForgetHistory(std::function<void(std::function<void(int searches)> counted)> count,
-                              std::function<void(std::function<void(bool ok)> done)> forget);
+    // What the history holds: searches, and shops marked or noted.
+    struct HistoryHeld
+    {
+        int searches = 0;
+        int marks = 0;
+    };
+    // Offers "清除搜索历史", asked once more with how much it holds (`count`) and whether the shops' marks go too,
+    // before `forget` empties the history and says whether it could.
+    void offerToForgetHistory(std::function<void(std::function<void(HistoryHeld)> counted)> count,
+                              std::function<void(bool withMarks, std::function<void(bool ok)> done)> forget);
 
     // The reason a host is refused, in the window's language; empty for a good one.
     static QString HostProblem(const QString& apiHost);
 
 private:
+    void askToForget(QPushButton* button, HistoryHeld held);
     void checkHost();
     void fitToContents();
     void save(bool keyToFile);

@@ -194,6 +194,7 @@ private slots:
     void settingsDialogChecksWhatIsTyped_data();
     void settingsDialogChecksWhatIsTyped();
     void settingsDialogWaitsForTheStoreLive();
+    void settingsDialogAsksBeforeForgetting_data();
     void settingsDialogAsksBeforeForgetting();
     void settingsDialogKeepsWhetherTheFiguresShow();
     void savesTheKeyWhileASearchRuns();
@@ -210,6 +211,7 @@ private slots:
     void saysWhenNoBrowserOpensALink();
     void searchesWhatTheKeywordBoxShows();
     void remembersWhatChangedSinceTheLastSearch();
+    void keepsMarksAndOpensTheRowsTaken();
     void showsTheSearchesKept();
     void closesAtOnceWithHistoryJobsQueued();
     void searchesWithTheFigureInputs();
@@ -1018,18 +1020,42 @@ void TestWindow::settingsDialogChecksWhatIsTyped()
     QVERIFY(!dialog.isVisible());
 }
 
-// "清除搜索历史" forgets nothing on one click: it asks with how many searches would go, and forgets on the second.
+// "清除搜索历史" forgets nothing on one click: it asks with how many searches would go, and forgets on the second;
+// the shops' marks go too only where the person ticks them.
+void TestWindow::settingsDialogAsksBeforeForgetting_data()
+{
+    QTest::addColumn<int>("searches");
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("forgotten"); // what went: s for the searches, m for the marks
+    QTest::newRow("searches only") << 12 << 0 << false << QStringLiteral("清除全部 12 次搜索？") << QStringLiteral("s");
+    QTest::newRow("marks left") << 12 << 3 << false << QStringLiteral("清除全部 12 次搜索？") << QStringLiteral("s");
+    QTest::newRow("marks ticked") << 12 << 3 << true << QStringLiteral("清除全部 12 次搜索？") << QStringLiteral("sm");
+    QTest::newRow("marks alone") << 0 << 3 << true
+                                 << QStringLiteral("搜索历史中没有保存的搜索。要清除店铺的标记和备注吗？")
+                                 << QStringLiteral("sm");
+}
+
 void TestWindow::settingsDialogAsksBeforeForgetting()
 {
+    QFETCH(int, searches);
+    QFETCH(int, marks);
+    QFETCH(bool, tick);
+    QFETCH(QString, asked);
+    QFETCH(QString, forgotten);
     window::SettingsDialog dialog(
         settings::AppSettings{}, [](const window::SettingsChoice&, std::function<void(std::optional<QString>)>) {},
         nullptr);
-    int forgotten = 0;
-    dialog.offerToForgetHistory([](std::function<void(int)> counted) { counted(12); },
-                                [&](std::function<void(bool)> done) {
-                                    ++forgotten;
-                                    done(true);
-                                });
+    QString gone;
+    dialog.offerToForgetHistory(
+        [&](std::function<void(window::SettingsDialog::HistoryHeld)> counted) {
+            counted({searches, marks});
+        },
+        [&](bool withMarks, std::function<void(bool)> done) {
+            gone = withMarks ? QStringLiteral("sm") : QStringLiteral("s");
+            done(true);
+        });
     QPushButton* button = nullptr;
     for (QPushButton* found : dialog.findChildren<QPushButton*>()) {
         if (found->text() == QStringLiteral("清除搜索历史"))
@@ -1037,13 +1063,20 @@ void TestWindow::settingsDialogAsksBeforeForgetting()
     }
     QVERIFY(button);
     auto* problem = dialog.findChild<QLabel*>(QStringLiteral("m_problem"));
+    auto* withMarks = dialog.findChild<QCheckBox*>(QStringLiteral("m_forgetMarks"));
+    dialog.show();
     button->click();
-    QCOMPARE(forgotten, 0);
-    QCOMPARE(problem->text(), QStringLiteral("清除全部 12 次搜索？"));
+    QCOMPARE(gone, QString());
+    QCOMPARE(problem->text(), asked);
     QCOMPARE(button->accessibleName(), QStringLiteral("确认清除"));
+    QCOMPARE(withMarks->isVisible(), marks > 0);
+    if (marks > 0)
+        QCOMPARE(withMarks->text(), QStringLiteral("同时清除 3 家店铺的标记和备注(&M)"));
+    withMarks->setChecked(tick);
     button->click();
-    QCOMPARE(forgotten, 1);
+    QCOMPARE(gone, forgotten);
     QCOMPARE(problem->text(), QStringLiteral("搜索历史已清除。"));
+    QVERIFY(!withMarks->isVisible());
 }
 
 // The dialog offers whether the figures are shown, as the setting stands, and hands the choice on with the rest.
@@ -1512,6 +1545,60 @@ void TestWindow::searchesWhatTheKeywordBoxShows()
     QTest::keyClick(keyword, Qt::Key_Return);
     QTRY_COMPARE(runs.size(), 1);
     QVERIFY(m_server->requests().last().head.contains("keyword=%E6%B1%9F%E5%8D%97%20%20%E9%9E%8B%20%E5%8C%85&"));
+}
+
+// A mark set in one window is kept by the shop and shown by the next window in its own search; the selected rows'
+// links go to the desktop's browser, and where there is none they are copied, all of them.
+void TestWindow::keepsMarksAndOpensTheRowsTaken()
+{
+    QTemporaryDir data;
+    const QString path = data.filePath(QStringLiteral("history.sqlite"));
+    ScriptedServer server(repeated(shopsPage("ab", 2)));
+    const auto marksIn = [](QWebEnginePage* page) {
+        return RunPageScript(*page, QStringLiteral("[...document.querySelectorAll('#shops > li')].map(row => "
+                                                   "row.querySelector('.title').textContent + "
+                                                   "(row.querySelector('.mark')?.textContent ?? '')).join()"))
+            .toString();
+    };
+    {
+        const auto form = windowWithHistory(server, path);
+        QVERIFY(form);
+        QSignalSpy runs(form.get(), &TForm1::searchRunFinished);
+        form->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+        QTRY_COMPARE(runs.size(), 1);
+        auto* view = form->findChild<QWebEngineView*>();
+        RunPageScript(*view->page(), QStringLiteral("moveTo(1)"));
+        QTest::keyClick(view->focusProxy(), Qt::Key_S);
+        QTRY_COMPARE(marksIn(view->page()), QStringLiteral("店a,店b★"));
+        QTRY_COMPARE(history::SearchHistory(path).marks().value_or(QList<history::ShopMark>()).size(), 1);
+
+        QList<QUrl> asked;
+        bool browser = true;
+        const auto noOpenHook = qScopeGuard([] { bridge::SetOpenUrlHook({}); });
+        bridge::SetOpenUrlHook([&](const QUrl& url) {
+            asked.append(url);
+            return browser;
+        });
+        const QString openSelected = QStringLiteral("selectRange(1, 0); openRowMenu(currentRow(), 0, 0);"
+                                                    "[...document.querySelectorAll('.rowmenu .menuitem')].find(item => "
+                                                    "item.textContent === '在浏览器中打开选中的 2 家').click()");
+        RunPageScript(*view->page(), openSelected);
+        QTRY_COMPARE(asked,
+                     (QList<QUrl>{QUrl(QStringLiteral("http://a.test/a")), QUrl(QStringLiteral("http://a.test/b"))}));
+        browser = false;
+        RunPageScript(*view->page(), openSelected);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://a.test/a\nhttp://a.test/b"));
+        QCOMPARE(asked.size(), 3); // the first that found no browser, and no other tried
+        QTRY_COMPARE(
+            RunPageScript(*view->page(), QStringLiteral("document.getElementById('message').textContent")).toString(),
+            QStringLiteral("没有可以打开链接的浏览器，2 个链接已复制。"));
+    }
+    const auto next = windowWithHistory(server, path);
+    QVERIFY(next);
+    QSignalSpy runs(next.get(), &TForm1::searchRunFinished);
+    next->findChild<QPushButton*>(QStringLiteral("m_soso"))->click();
+    QTRY_COMPARE(runs.size(), 1);
+    QTRY_COMPARE(marksIn(next->findChild<QWebEngineView*>()->page()), QStringLiteral("店a,店b★"));
 }
 
 // A window of its own history, after its first search, ready for the next on `server`.
