@@ -22,6 +22,11 @@ QString levelName(int level)
     return QString::fromLatin1(search::CreditLevels.at(std::size_t(level)));
 }
 
+QString isoTime(const QDateTime& time)
+{
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+}
+
 QByteArray plainLine(int number, const history::SearchSummary& search)
 {
     const QString keyword = search.inputs.keyword.isEmpty() ? QStringLiteral("(all)") : search.inputs.keyword;
@@ -38,7 +43,7 @@ QByteArray jsonLine(int number, const history::SearchSummary& search)
 {
     const QJsonObject line{
         {QStringLiteral("number"), number},
-        {QStringLiteral("ran"), search.ran.toOffsetFromUtc(search.ran.offsetFromUtc()).toString(Qt::ISODate)},
+        {QStringLiteral("ran"), isoTime(search.ran)},
         {QStringLiteral("keyword"), search.inputs.keyword},
         {QStringLiteral("lowest"), levelName(search.inputs.lowest)},
         {QStringLiteral("highest"), levelName(search.inputs.highest)},
@@ -47,6 +52,26 @@ QByteArray jsonLine(int number, const history::SearchSummary& search)
         {QStringLiteral("total"), search.total},
         {QStringLiteral("pages"), search.pages},
         {QStringLiteral("shops"), search.shopCount},
+    };
+    return QJsonDocument(line).toJson(QJsonDocument::Compact);
+}
+
+QByteArray plainMark(const history::ShopMark& mark)
+{
+    const QString kind =
+        mark.kind == history::ShopMark::Kind::None ? QStringLiteral("-") : history::MarkWords(mark.kind);
+    return QStringList{mark.when.toString(QStringLiteral("yyyy-MM-dd HH:mm")), kind, search::Printable(mark.title),
+                       search::Printable(mark.link.isEmpty() ? mark.shop : mark.link), search::Printable(mark.note)}
+        .join(u'\t')
+        .toUtf8();
+}
+
+QByteArray jsonMark(const history::ShopMark& mark)
+{
+    const QJsonObject line{
+        {QStringLiteral("shop"), mark.shop}, {QStringLiteral("title"), mark.title},
+        {QStringLiteral("link"), mark.link}, {QStringLiteral("mark"), history::MarkWord(mark.kind)},
+        {QStringLiteral("note"), mark.note}, {QStringLiteral("when"), isoTime(mark.when)},
     };
     return QJsonDocument(line).toJson(QJsonDocument::Compact);
 }
@@ -113,6 +138,16 @@ int PrintFromHistory(const Options& options, history::SearchHistory& kept, std::
         return HistoryFailed;
     }
     return printLine(history::AnswerText(search->shops, search->total), out, err) ? 0 : OutputError;
+}
+
+int PrintMarks(const Options& options, history::SearchHistory& kept, std::FILE* out, std::FILE* err)
+{
+    const std::optional<QList<history::ShopMark>> marks = kept.marks();
+    for (const history::ShopMark& mark : marks.value_or(QList<history::ShopMark>())) {
+        if (!printLine(options.json ? jsonMark(mark) : plainMark(mark), out, err, options.json))
+            return OutputError;
+    }
+    return troubleOr(kept, err, 0);
 }
 
 int ForgetHistory(history::SearchHistory& kept, std::FILE* err)

@@ -25,6 +25,10 @@ int PrintHistory(const Options& options, history::SearchHistory& kept, std::FILE
 // HistoryFailed where there is no such search.
 int PrintFromHistory(const Options& options, history::SearchHistory& kept, std::FILE* out, std::FILE* err);
 
+// --marks: the shops marked or noted, the newest first, one a line (or a JSON object a line with --json): when,
+// the mark, the shop's name, its link, the note. 0, OutputError, or HistoryFailed.
+int PrintMarks(const Options& options, history::SearchHistory& kept, std::FILE* out, std::FILE* err);
+
 // --forget-history: 0, or HistoryFailed.
 int ForgetHistory(history::SearchHistory& kept, std::FILE* err);
 

@@ -136,6 +136,7 @@ Action chosenAction(const QCommandLineParser& parser)
         {QStringLiteral("history"), Action::PrintHistory},
         {QStringLiteral("from-history"), Action::FromHistory},
         {QStringLiteral("forget-history"), Action::ForgetHistory},
+        {QStringLiteral("marks"), Action::PrintMarks},
     };
     const QStringList searchOptions{
         QStringLiteral("keyword"),    QStringLiteral("mall"),       QStringLiteral("lowest"),
@@ -151,8 +152,9 @@ Action chosenAction(const QCommandLineParser& parser)
         throw UsageFailure(QStringLiteral("--%1 and --%2 cannot be used together")
                                .arg(chosen.at(0).first, chosen.at(1).first)
                                .toStdString());
-    if (parser.isSet(QStringLiteral("json")) && (chosen.isEmpty() || chosen.first().second != Action::PrintHistory))
-        throw UsageFailure("--json goes with --history only");
+    if (parser.isSet(QStringLiteral("json")) && (chosen.isEmpty() || (chosen.first().second != Action::PrintHistory &&
+                                                                      chosen.first().second != Action::PrintMarks)))
+        throw UsageFailure("--json goes with --history or --marks only");
     if (parser.isSet(QStringLiteral("new")) && parser.isSet(QStringLiteral("no-history")))
         throw UsageFailure("--new cannot be used with --no-history: it compares with the history");
     if (chosen.isEmpty())
@@ -261,11 +263,13 @@ void addOptions(QCommandLineParser& parser)
          QStringLiteral("Print only the shops that the last kept search with the same inputs did not list.")},
         {QStringLiteral("no-history"), QStringLiteral("Neither keep the searches nor read the history.")},
         {QStringLiteral("history"), QStringLiteral("Print the searches kept, the newest first, one a line.")},
-        {QStringLiteral("json"), QStringLiteral("With --history: one JSON object a line.")},
+        {QStringLiteral("json"), QStringLiteral("With --history or --marks: one JSON object a line.")},
         {QStringLiteral("from-history"),
          QStringLiteral("Print the shops of the Nth newest search kept (1 the newest), without a request."),
          QStringLiteral("N")},
         {QStringLiteral("forget-history"), QStringLiteral("Remove every search kept.")},
+        {QStringLiteral("marks"),
+         QStringLiteral("Print the shops marked or noted in the window, the newest first, one a line.")},
     });
 }
 

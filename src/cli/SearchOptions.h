@@ -28,6 +28,7 @@ enum class Action {
     PrintHistory,
     FromHistory,
     ForgetHistory,
+    PrintMarks,
     PrintHelp,
     PrintVersion
 };

@@ -36,6 +36,7 @@ bool PrintsOutput(Action action)
     case Action::ShowSettings:
     case Action::PrintHistory:
     case Action::FromHistory:
+    case Action::PrintMarks:
     case Action::PrintHelp:
     case Action::PrintVersion:
         return true;

@@ -69,6 +69,10 @@ int act(const cli::Options& options)
         history::SearchHistory kept;
         return cli::ForgetHistory(kept, stderr);
     }
+    case Action::PrintMarks: {
+        history::SearchHistory kept;
+        return cli::PrintMarks(options, kept, stdout, stderr);
+    }
     case Action::Search: {
         const settings::AppSettings settings = searchSettings(options);
         WarnAboutAnOpenKeyFile(settings);

@@ -140,6 +140,7 @@ private slots:
     void neverPrintsTheKey();
     void keepsSearchesInTheHistory();
     void searchesOnPastABrokenHistory();
+    void printsTheShopsMarked();
     void escapesWhatWasKept();
     void keepsNoKeyTheServiceEchoed();
 
@@ -375,7 +376,7 @@ void TestCli::rejectsBadOptions_data()
         << QStringList{QStringLiteral("--print-query"), QStringLiteral("--settings")}
         << QByteArray("--settings and --print-query cannot be used together");
     QTest::newRow("JSON without the history")
-        << QStringList{QStringLiteral("--json")} << QByteArray("--json goes with --history only");
+        << QStringList{QStringLiteral("--json")} << QByteArray("--json goes with --history or --marks only");
     QTest::newRow("what is new, with no history to compare with")
         << QStringList{QStringLiteral("--new"), QStringLiteral("--no-history")}
         << QByteArray("--new cannot be used with --no-history");
@@ -1116,6 +1117,39 @@ void TestCli::keepsSearchesInTheHistory()
     QCOMPARE(missing.err, QByteArray("quendrix-search: --from-history 9: the history holds 3 searches\n"));
     QCOMPARE(search({QStringLiteral("--forget-history")}).exitCode, 0);
     QCOMPARE(search({QStringLiteral("--history")}).out, QByteArray());
+}
+
+// --marks lists what the window noted of shops, the newest first, each field as text that cannot break the line;
+// forgetting the searches leaves the marks.
+void TestCli::printsTheShopsMarked()
+{
+    const QString path = m_config.filePath(QStringLiteral("data/quendrix/history.sqlite"));
+    QCOMPARE(search({QStringLiteral("--marks")}).out, QByteArray());
+    {
+        using Kind = history::ShopMark::Kind;
+        history::SearchHistory kept(path);
+        QVERIFY(kept.mark(
+            {{QStringLiteral("http://a.test/1"), QStringLiteral("店甲"), QStringLiteral("http://a.test/1"),
+              Kind::Following, QStringLiteral("周五\t回电\x1b[31m"), QDateTime(QDate(2027, 1, 2), QTime(9, 30))},
+             {QStringLiteral("seller:小乙"), QStringLiteral("店乙"), QString(), Kind::None, QStringLiteral("问过"),
+              QDateTime(QDate(2027, 1, 1), QTime(8, 0))}}));
+    }
+    QCOMPARE(search({QStringLiteral("--forget-history")}).exitCode, 0);
+    const Run plain = search({QStringLiteral("--marks")});
+    QCOMPARE(plain.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(plain.out),
+             QStringLiteral("2027-01-02 09:30\t★ 关注\t店甲\thttp://a.test/1\t周五\\x09回电\\x1b[31m\n"
+                            "2027-01-01 08:00\t-\t店乙\tseller:小乙\t问过\n"));
+    const QList<QByteArray> json =
+        search({QStringLiteral("--marks"), QStringLiteral("--json")}).out.trimmed().split('\n');
+    QCOMPARE(json.size(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(json.at(0)).object();
+    QCOMPARE(first.value(QLatin1String("mark")).toString(), QStringLiteral("following"));
+    QCOMPARE(first.value(QLatin1String("note")).toString(), QStringLiteral("周五\t回电\x1b[31m"));
+    QVERIFY(first.value(QLatin1String("when")).toString().startsWith(QLatin1String("2027-01-02T09:30:00")));
+    QCOMPARE(QJsonDocument::fromJson(json.at(1)).object().value(QLatin1String("shop")).toString(),
+             QStringLiteral("seller:小乙"));
+    QCOMPARE(search({QStringLiteral("--marks"), QStringLiteral("-k"), QStringLiteral("鞋")}).exitCode, 2);
 }
 
 // A history that cannot be read is set aside, said once, and the search goes on and is kept.
