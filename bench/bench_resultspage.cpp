@@ -1,5 +1,5 @@
 // How long the results page takes to show 100, 1,000, 100,000 and 400,000 shops (the last near the 64 MiB that an
-// answer may hold): writebody and the layout it causes; to filter and sort 1,000 of them; to move the focus from
+// answer may hold): writebody and the layout it causes; 40,000 shops with 10,000 of them marked against none; to filter and sort 1,000 of them; to move the focus from
 // row to row with the keyboard in a list of 100,000; to append a page of 40 shops to a list of 3,960, and move
 // by key right after it; and to select 40,000 rows with Ctrl+A and copy their links with Ctrl+C (inside the page,
 // and until the desktop's clipboard has them). Measured inside the page. Needs a display (a virtual one
@@ -153,6 +153,37 @@ TakenTogether takeAll(QWebEnginePage& page)
     return taken;
 }
 
+// The window's marks for the first `count` shops of shopsJson's: a third followed, a third dealt with (each fourth
+// with a note), a third never to be shown again; none for 0.
+void tellMarks(QWebEnginePage& page, int count)
+{
+    timeScript(page, QStringLiteral(R"((function (count) {
+        const kinds = ['following', 'done', 'hidden'];
+        writestatus({ kind: 'marks', marks: Array.from({ length: count }, (_, i) => ({
+            shop: `http://s.click.taobao.com/t?e=abc${i}&pid=mm_27182818_0_0`, mark: kinds[i % 3],
+            note: i % 4 ? '' : `已联系 ${i}`, when: i })) });
+        return 0; })(%1))")
+                           .arg(count));
+}
+
+// writebody of 40,000 shops with no marks and with 10,000, in turns; the two medians in ms.
+std::pair<double, double> writebodyWithMarks(QWebEnginePage& page)
+{
+    const QString text = shopsJson(40000);
+    std::vector<double> without;
+    std::vector<double> with;
+    for (int round = 0; round < Rounds * 3; ++round) {
+        tellMarks(page, 0);
+        without.push_back(timeWritebody(page, text));
+        tellMarks(page, 10000);
+        with.push_back(timeWritebody(page, text));
+    }
+    tellMarks(page, 0);
+    std::sort(without.begin(), without.end());
+    std::sort(with.begin(), with.end());
+    return {without[without.size() / 2], with[with.size() / 2]};
+}
+
 double timeScript(QWebEnginePage& page, const QString& script)
 {
     QEventLoop loop;
@@ -204,6 +235,10 @@ int main(int argc, char* argv[])
             }
         }
     }
+    const auto [unmarked, marked] = writebodyWithMarks(*view.page());
+    std::printf("writebody with 40,000 shops: median %6.1f ms without marks, %6.1f ms with 10,000 marked "
+                "(%.2fx; within 1.2x wanted)\n",
+                unmarked, marked, marked / unmarked);
     const QString list = shopsJson(3960, 0, 4000);
     const QString lastPage = shopsJson(40, 3960, 4000);
     std::vector<double> appends;

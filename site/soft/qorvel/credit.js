@@ -13,8 +13,9 @@ export const NoName = '（无店名）';
 
 /**
  * A shop as a row shows it; its figures null where the service gave none that makes sense.
- * @typedef {{ index: number, title: string, folded: string | null, identity: string | null, address: string,
- *     level: number, mall: boolean,
+ * @typedef {{ index: number, title: string, folded: string | null, identity: string | null,
+ *     mark: import('./marks.js').ShopMark | undefined, markVersion: number, address: string, level: number,
+ *     mall: boolean,
  *     nick: string, commission: number | null, promotions: number | null, items: number | null }} Shop
  */
 
@@ -125,7 +126,7 @@ export function isShop(entry) {
 export function shopRecord(shop, index) {
     const title = fieldText(shop.shop_title);
     const address = typeof shop.click_url === 'string' && isWebAddress(shop.click_url) ? shop.click_url : '';
-    return { index, title, folded: null, identity: null, address, level: creditLevel(shop.seller_credit),
+    return { index, title, folded: null, identity: null, mark: undefined, markVersion: 0, address, level: creditLevel(shop.seller_credit),
              mall: shop.shop_type === 'B', nick: fieldText(shop.seller_nick),
              commission: figureOf(shop.commission_rate, FullCommission),
              promotions: figureOf(shop.total_auction, MostOfACount),

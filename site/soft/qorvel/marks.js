@@ -25,6 +25,8 @@ export function shopIdentity(shop) {
 /** @type {Map<string, ShopMark>} the marks known, by identity */
 export const marks = new Map();
 let hiddenMarks = 0; // how many of them are "hidden": none, and no list needs to be looked through for them
+// Each change of the marks counts one on: a shop looks its mark up once for each, however often the list asks.
+let version = 1;
 
 /** @param {MarkKind | ''} mark */
 function isKind(mark) {
@@ -37,6 +39,7 @@ function isKind(mark) {
  * @param {ShopMark} mark
  */
 export function setMark(identity, mark) {
+    ++version;
     if (marks.get(identity)?.mark === 'hidden')
         --hiddenMarks;
     if (mark.mark === '' && mark.note === '') {
@@ -54,6 +57,7 @@ export function setMark(identity, mark) {
  * @param {unknown} told
  */
 export function takeMarks(told) {
+    ++version;
     marks.clear();
     hiddenMarks = 0;
     for (const entry of Array.isArray(told) ? told : []) {
@@ -68,7 +72,13 @@ export function takeMarks(told) {
 
 /** @param {import('./credit.js').Shop} shop */
 export function markOf(shop) {
-    return marks.size === 0 ? undefined : marks.get(shop.identity ??= shopIdentity(shop));
+    if (marks.size === 0)
+        return undefined;
+    if (shop.markVersion !== version) {
+        shop.mark = marks.get(shop.identity ??= shopIdentity(shop));
+        shop.markVersion = version;
+    }
+    return shop.mark;
 }
 
 /** @param {import('./credit.js').Shop} shop */

@@ -104,7 +104,10 @@ export function isNarrowed(state) {
  * @param {ShopView} state
  */
 export function hiddenCount(state) {
-    return state.showHidden || !anyHidden() ? 0 : state.shops.reduce((count, shop) => count + Number(isHidden(shop)), 0);
+    if (state.showHidden || !anyHidden())
+        return 0;
+    return isNarrowed(state) ? state.shops.reduce((count, shop) => count + Number(isHidden(shop)), 0)
+                             : state.shops.length - state.shown.length;
 }
 
 /**
@@ -143,10 +146,11 @@ export const Orders = {
  * @param {ShopView} state
  */
 export function shownShops(state) {
-    const shown = isNarrowed(state) || (anyHidden() && !state.showHidden)
+    const hiding = anyHidden() && !state.showHidden;
+    const shown = isNarrowed(state)
         ? state.shops.filter(shop => passesFilter(state, shop) && passesKind(state, shop) &&
                                      passesMall(state, shop) && passesNew(state, shop) && passesMarks(state, shop))
-        : state.shops;
+        : hiding ? state.shops.filter(shop => !isHidden(shop)) : state.shops;
     return Orders[state.sort] ? [...shown].sort(Orders[state.sort]) : shown;
 }
 
