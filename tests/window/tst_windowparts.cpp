@@ -24,18 +24,42 @@ private slots:
     void drawsBadgesSharpAtAnyScale();
     void suggestsAFileNameThatFits_data();
     void suggestsAFileNameThatFits();
-    void asksBeforeReplacingAFileNamedWithoutItsSuffix();
+    void savesTheNameAsTyped_data();
+    void savesTheNameAsTyped();
 };
 
-// "list" typed where list.csv exists: the dialog asks before it replaces list.csv, as it does for the whole name.
-void TestWindowParts::asksBeforeReplacingAFileNamedWithoutItsSuffix()
+// The name is saved as typed: "list" where list.csv exists asks before it replaces list.csv, as the whole name
+// does, and a name with quotes in it is one name, not the list of quoted names Qt's dialog would read.
+void TestWindowParts::savesTheNameAsTyped_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("existing"); // a file in the folder beforehand
+    QTest::addColumn<bool>("replace");     // the answer to "replace it?"
+    QTest::addColumn<QString>("saved");    // "" for none
+    QTest::newRow("a bare name of a file there, kept")
+        << QStringLiteral("list") << QStringLiteral("list.csv") << false << QString();
+    QTest::newRow("a name with quotes") << QStringLiteral("店铺 \"精选\" 列表.csv") << QString() << false
+                                        << QStringLiteral("店铺 \"精选\" 列表.csv");
+    QTest::newRow("a name with quotes of a file there, kept")
+        << QStringLiteral("店铺 \"精选\"") << QStringLiteral("店铺 \"精选\".csv") << false << QString();
+    QTest::newRow("a name with quotes of a file there, replaced")
+        << QStringLiteral("店铺 \"精选\"") << QStringLiteral("店铺 \"精选\".csv") << true
+        << QStringLiteral("店铺 \"精选\".csv");
+}
+
+void TestWindowParts::savesTheNameAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, existing);
+    QFETCH(bool, replace);
+    QFETCH(QString, saved);
     QTemporaryDir folder;
-    QFile existing(folder.filePath(QStringLiteral("list.csv")));
-    QVERIFY(existing.open(QIODevice::WriteOnly));
-    existing.close();
+    if (!existing.isEmpty()) {
+        QFile file(folder.filePath(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     QWidget parent;
-    QString chosen = QStringLiteral("(no answer)");
+    QString chosen;
     window::AskSaveCsvPath(&parent, folder.filePath(QStringLiteral("other.csv")),
                            [&](const QString& path) { chosen = path; });
     auto* dialog = parent.findChild<QFileDialog*>();
@@ -45,14 +69,15 @@ void TestWindowParts::asksBeforeReplacingAFileNamedWithoutItsSuffix()
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
                 asked = box->text();
-                box->button(QMessageBox::No)->click();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
             }
         }
     });
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("list"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
     QMetaObject::invokeMethod(dialog, "accept");
-    QVERIFY2(asked.contains(QLatin1String("list.csv")), qPrintable(asked));
-    QCOMPARE(chosen, QStringLiteral("(no answer)"));
+    if (!existing.isEmpty())
+        QVERIFY2(asked.contains(existing), qPrintable(asked));
+    QCOMPARE(chosen, saved.isEmpty() ? QString() : folder.filePath(saved));
 }
 
 void TestWindowParts::centresOnTheScreen_data()
