@@ -229,8 +229,11 @@ void TForm1::fetch(const search::ShopQuery& query, std::stop_token stop,
 void TForm1::FormCreate()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!window::RestoreWindowGeometry(*this))
-        move(window::CentredWindowPosition(frameGeometry().size(), screen->geometry().size()));
+    if (!window::RestoreWindowGeometry(*this)) {
+        const QSize outer = frameGeometry().size();
+        move(window::KeptOnScreen(window::CentredWindowPosition(outer, screen->geometry().size()), outer,
+                                  screen->availableGeometry()));
+    }
     m_ui->m_sr->setCurrentIndex(search::DefaultLowestLevel);
     m_ui->m_er->setCurrentIndex(search::DefaultHighestLevel);
 }

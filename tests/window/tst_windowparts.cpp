@@ -21,6 +21,8 @@ class TestWindowParts : public QObject
 private slots:
     void centresOnTheScreen_data();
     void centresOnTheScreen();
+    void keepsTheWholeWindowOnTheScreen_data();
+    void keepsTheWholeWindowOnTheScreen();
     void drawsBadgesSharpAtAnyScale();
     void suggestsAFileNameThatFits_data();
     void suggestsAFileNameThatFits();
@@ -94,6 +96,33 @@ void TestWindowParts::centresOnTheScreen()
     QFETCH(QSize, screen);
     QFETCH(QPoint, position);
     QCOMPARE(window::CentredWindowPosition(QSize(481, 426), screen), position);
+}
+
+// The centred place, moved onto the screen less its panels: at 200 % on a screen 900 pixels high (450 to Qt) the
+// window's caption stays on it.
+void TestWindowParts::keepsTheWholeWindowOnTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("room enough: centred")
+        << QSize(1024, 768) << QRect(0, 0, 1024, 768) << QSize(481, 426) << QPoint(271, 131);
+    QTest::newRow("200 % on 1600 x 900, a panel above")
+        << QSize(800, 450) << QRect(0, 14, 800, 436) << QSize(489, 454) << QPoint(155, 14);
+    QTest::newRow("a panel on the left") << QSize(1024, 768) << QRect(64, 0, 960, 768) << QSize(1000, 426)
+                                         << QPoint(64, 131);
+    QTest::newRow("lower than the window: its top on the screen")
+        << QSize(1024, 401) << QRect(0, 0, 1024, 401) << QSize(481, 426) << QPoint(271, 0);
+}
+
+void TestWindowParts::keepsTheWholeWindowOnTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QRect, available);
+    QFETCH(QSize, outer);
+    QFETCH(QPoint, position);
+    QCOMPARE(window::KeptOnScreen(window::CentredWindowPosition(outer, screen), outer, available), position);
 }
 
 void TestWindowParts::drawsBadgesSharpAtAnyScale()
