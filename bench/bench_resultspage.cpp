@@ -1,9 +1,9 @@
 // How long the results page takes to show 100, 1,000, 100,000 and 400,000 shops (the last near the 64 MiB that an
-// answer may hold): writebody and the layout it causes; 40,000 shops with 10,000 of them marked against none; to filter and sort 1,000 of them; to move the focus from
-// row to row with the keyboard in a list of 100,000; to append a page of 40 shops to a list of 3,960, and move
-// by key right after it; and to select 40,000 rows with Ctrl+A and copy their links with Ctrl+C (inside the page,
-// and until the desktop's clipboard has them). Measured inside the page. Needs a display (a virtual one
-// will do: xvfb-run).
+// answer may hold): writebody and the layout it causes; 40,000 shops with 10,000 of them marked against none; to filter
+// and sort 1,000 of them; to move the focus from row to row with the keyboard in a list of 100,000; to append a page of
+// 40 shops to a list of 3,960, and move by key right after it; and to select 40,000 rows with Ctrl+A and copy their
+// links with Ctrl+C (inside the page, and until the desktop's clipboard has them). Measured inside the page. Needs a
+// display (a virtual one will do: xvfb-run).
 #include "bridge/ResultsPage.h"
 #include "window/Application.h"
 
@@ -163,7 +163,7 @@ void tellMarks(QWebEnginePage& page, int count)
             shop: `http://s.click.taobao.com/t?e=abc${i}&pid=mm_27182818_0_0`, mark: kinds[i % 3],
             note: i % 4 ? '' : `已联系 ${i}`, when: i })) });
         return 0; })(%1))")
-                           .arg(count));
+                         .arg(count));
 }
 
 // writebody of 40,000 shops with no marks and with 10,000, in turns; the two medians in ms.

@@ -3,12 +3,14 @@
 #include "skin/CaptionButton.h"
 #include "skin/FrameEdges.h"
 #include "skin/SkinData.h"
+#include "skin/WindowManager.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 
 namespace skin {
@@ -31,8 +33,8 @@ SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
     window->addAction(m_closeAction);
 
     connect(m_minimizeAction, &QAction::triggered, window, &QWidget::showMinimized);
-    connect(m_maximizeAction, &QAction::triggered, window, &QWidget::showMaximized);
-    connect(m_restoreAction, &QAction::triggered, window, &QWidget::showNormal);
+    connect(m_maximizeAction, &QAction::triggered, this, &SkinFrame::maximize);
+    connect(m_restoreAction, &QAction::triggered, this, &SkinFrame::restore);
     connect(m_menu, &QMenu::aboutToShow, this, &SkinFrame::offerWindowStates);
     connect(m_closeAction, &QAction::triggered, window, &QWidget::close);
     connect(m_minimizeButton, &QAbstractButton::clicked, window, &QWidget::showMinimized);
@@ -82,25 +84,51 @@ bool SkinFrame::inCaption(QPoint pos) const
 // A maximised window has no edges to grip.
 Qt::Edges SkinFrame::edgesAt(QPoint pos) const
 {
-    if (window()->isMaximized() || window()->minimumSize() == window()->maximumSize())
+    if (maximized() || window()->minimumSize() == window()->maximumSize())
         return {};
     return EdgesAt(pos, size(), Border, 2 * CaptionHeight);
 }
 
+bool SkinFrame::maximized() const
+{
+    return m_normalGeometry || window()->isMaximized();
+}
+
+// Without a window manager a request to maximise changes nothing but the window's state (and its edges would stop
+// sizing it): the window takes the screen less its panels by itself, as it moves and sizes itself then.
+void SkinFrame::maximize()
+{
+    if (WindowManagerRuns()) {
+        window()->showMaximized();
+        return;
+    }
+    if (m_normalGeometry)
+        return;
+    m_normalGeometry = window()->geometry();
+    window()->setGeometry(window()->screen()->availableGeometry());
+}
+
+void SkinFrame::restore()
+{
+    if (m_normalGeometry)
+        window()->setGeometry(*std::exchange(m_normalGeometry, std::nullopt));
+    else
+        window()->showNormal();
+}
+
 void SkinFrame::toggleMaximized()
 {
-    if (window()->isMaximized())
-        window()->showNormal();
+    if (maximized())
+        restore();
     else
-        window()->showMaximized();
+        maximize();
 }
 
 // The menu offers the states the window is not in.
 void SkinFrame::offerWindowStates()
 {
-    const bool maximized = window()->isMaximized();
-    m_maximizeAction->setEnabled(!maximized);
-    m_restoreAction->setEnabled(maximized);
+    m_maximizeAction->setEnabled(!maximized());
+    m_restoreAction->setEnabled(maximized());
 }
 
 void SkinFrame::placeButtons()
@@ -193,6 +221,7 @@ void SkinFrame::mouseMoveEvent(QMouseEvent* event)
 void SkinFrame::startMoving(QPoint pressed)
 {
     QWindow* handle = window()->windowHandle();
+    m_normalGeometry.reset(); // moved off the whole screen, it is no longer maximised
     if (!handle || !handle->startSystemMove())
         m_dragOffset = pressed - window()->pos();
 }

@@ -49,6 +49,10 @@ private:
     bool inCaption(QPoint pos) const;
     Qt::Edges edgesAt(QPoint pos) const;
     void startMoving(QPoint pressed);
+    // Maximised by the window manager, or by hand where there is none.
+    bool maximized() const;
+    void maximize();
+    void restore();
     void toggleMaximized();
     void offerWindowStates();
     void paintCaption(QPainter& painter) const;
@@ -73,6 +77,7 @@ private:
         QRect start;
     };
     std::optional<Sizing> m_sizing;
+    std::optional<QRect> m_normalGeometry; // while maximised by hand: the place to go back to
 };
 
 } // namespace skin

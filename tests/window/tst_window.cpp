@@ -807,17 +807,28 @@ void TestWindow::captionMovesMinimisesAndCloses()
     QTest::mouseRelease(frame, Qt::LeftButton, {}, grip + QPoint(30, 20));
     QTRY_COMPARE(form->pos(), start + QPoint(30, 20));
 
-    // A double click on the caption maximises the window and restores it; the menu offers the other state.
+    // A double click on the caption maximises the window and restores it; the menu offers the other state. Without
+    // a window manager the window takes the screen less its panels by itself, and its edges size it again after.
+    const QRect normal = form->geometry();
+    const QRect whole = form->screen()->availableGeometry();
     QTest::mouseDClick(frame, Qt::LeftButton, {}, grip);
-    QTRY_VERIFY(form->isMaximized());
+    QTRY_COMPARE(form->geometry(), whole);
     emit frame->windowMenu()->aboutToShow();
     QVERIFY(!frame->windowMenu()->actions().at(4)->isEnabled());
+    QVERIFY(frame->windowMenu()->actions().at(5)->isEnabled());
     frame->windowMenu()->actions().at(5)->trigger();
-    QTRY_VERIFY(!form->isMaximized());
+    QTRY_COMPARE(form->geometry(), normal);
+    emit frame->windowMenu()->aboutToShow();
+    frame->windowMenu()->actions().at(4)->trigger();
+    QTRY_COMPARE(form->geometry(), whole);
     QTest::mouseDClick(frame, Qt::LeftButton, {}, grip);
-    QTRY_VERIFY(form->isMaximized());
-    QTest::mouseDClick(frame, Qt::LeftButton, {}, grip);
-    QTRY_VERIFY(!form->isMaximized());
+    QTRY_COMPARE(form->geometry(), normal);
+    const QPoint corner(frame->width() - 2, frame->height() - 2);
+    QTest::mousePress(frame, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(frame, corner + QPoint(20, 10));
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, corner + QPoint(20, 10));
+    QTRY_COMPARE(form->size(), normal.size() + QSize(20, 10));
+    form->resize(normal.size());
 
     frame->minimizeButton()->click();
     QTRY_VERIFY(form->windowState() & Qt::WindowMinimized);
