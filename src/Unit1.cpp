@@ -346,6 +346,9 @@ void TForm1::addSettingsToTheMenu()
 {
     QMenu* menu = bsBusinessSkinForm1->windowMenu();
     auto* settingsAction = new QAction(QStringLiteral("设置…"), menu);
+    // Reached from the keyboard under a window manager too, which takes Alt+Space; the menu shows the keys.
+    settingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    addAction(settingsAction);
     QAction* first = menu->actions().value(0);
     menu->insertAction(first, settingsAction);
     menu->insertSeparator(first);

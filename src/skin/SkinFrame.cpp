@@ -40,10 +40,13 @@ SkinFrame::SkinFrame(const SkinData& skin, QWidget* window)
     connect(m_minimizeButton, &QAbstractButton::clicked, window, &QWidget::showMinimized);
     connect(m_closeButton, &QAbstractButton::clicked, window, &QWidget::close);
     connect(m_menuButton, &QAbstractButton::clicked, this, &SkinFrame::popupMenu);
-    // Alt+Space opens the window menu, as the desktop's own frames do, its first item ready for Enter.
+    // Alt+Space opens the window menu, as the desktop's own frames do, its first item ready for Enter; a window
+    // manager takes Alt+Space for its own menu, so F10 (which none takes) opens it too. The caption button says so.
     auto* openMenu = new QAction(this);
-    openMenu->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Space));
+    openMenu->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Space), QKeySequence(Qt::Key_F10)});
     window->addAction(openMenu);
+    m_menuButton->setToolTip(QStringLiteral("窗口菜单（F10）"));
+    m_menuButton->setAccessibleDescription(QStringLiteral("F10 或 Alt+空格"));
     connect(openMenu, &QAction::triggered, this, [this] {
         popupMenu();
         m_menu->setActiveAction(m_menu->actions().value(0));

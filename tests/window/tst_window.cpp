@@ -795,7 +795,7 @@ void TestWindow::captionMovesMinimisesAndCloses()
                                                : action->text() + u'|' + action->shortcut().toString());
         return texts;
     }();
-    QCOMPARE(menu, (QStringList{QStringLiteral("设置…|"), QStringLiteral("搜索历史…|Ctrl+H"), QStringLiteral("-"),
+    QCOMPARE(menu, (QStringList{QStringLiteral("设置…|Ctrl+,"), QStringLiteral("搜索历史…|Ctrl+H"), QStringLiteral("-"),
                                 QStringLiteral("Mi&nimize|"), QStringLiteral("最大化|"), QStringLiteral("还原|"),
                                 QStringLiteral("-"), QStringLiteral("&Close|Alt+F4")}));
 
