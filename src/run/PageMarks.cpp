@@ -36,7 +36,7 @@ std::optional<history::ShopMark> markOf(const QJsonObject& entry, const QDateTim
 QList<history::ShopMark> MarksFromPage(const QJsonArray& entries, const QDateTime& now)
 {
     QList<history::ShopMark> marks;
-    for (const QJsonValue& entry : entries) {
+    for (const auto& entry : entries) {
         if (const std::optional<history::ShopMark> mark = markOf(entry.toObject(), now); entry.isObject() && mark)
             marks.append(*mark);
     }

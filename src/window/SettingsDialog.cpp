@@ -152,7 +152,7 @@ void SettingsDialog::offerToForgetHistory(std::function<void(std::function<void(
     button->setAccessibleName(offer);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this,
-            [this, button, offer, count = std::move(count), forget = std::move(forget)] {
+            [this, button, offer, marks = m_ui->m_forgetMarks, count = std::move(count), forget = std::move(forget)] {
                 button->setEnabled(false);
                 const QPointer dialog(this);
                 if (button->text() == offer) {
@@ -162,8 +162,8 @@ void SettingsDialog::offerToForgetHistory(std::function<void(std::function<void(
                     });
                     return;
                 }
-                m_ui->m_forgetMarks->hide();
-                forget(m_ui->m_forgetMarks->isChecked(), [dialog, button, offer](bool ok) {
+                marks->hide();
+                forget(marks->isChecked(), [dialog, button, offer](bool ok) {
                     if (!dialog)
                         return;
                     button->setText(offer);
