@@ -1,9 +1,10 @@
 // How long the results page takes to show 100, 1,000, 100,000 and 400,000 shops (the last near the 64 MiB that an
-// answer may hold): writebody and the layout it causes; 40,000 shops with 10,000 of them marked against none; to filter
-// and sort 1,000 of them; to move the focus from row to row with the keyboard in a list of 100,000; to append a page of
-// 40 shops to a list of 3,960, and move by key right after it; and to select 40,000 rows with Ctrl+A and copy their
-// links with Ctrl+C (inside the page, and until the desktop's clipboard has them). Measured inside the page. Needs a
-// display (a virtual one will do: xvfb-run).
+// answer may hold): writebody and the layout it causes; 40,000 shops with 10,000 of them marked against none; 40,000
+// shops carrying the service's figures against the same without (writebody, then ordering and filtering them); to
+// filter and sort 1,000 of them; to move the focus from row to row with the keyboard in a list of 100,000; to append a
+// page of 40 shops to a list of 3,960, and move by key right after it; and to select 40,000 rows with Ctrl+A and copy
+// their links with Ctrl+C (inside the page, and until the desktop's clipboard has them). Measured inside the page.
+// Needs a display (a virtual one will do: xvfb-run).
 #include "bridge/ResultsPage.h"
 #include "window/Application.h"
 
@@ -27,18 +28,26 @@ namespace {
 
 constexpr int Rounds = 3;
 
-// `count` shops from shop `from` on, of `total` found (count itself when not given).
-QString shopsJson(int count, int from = 0, int total = 0)
+// `count` shops from shop `from` on, of `total` found (count itself when not given); with the seller and the
+// figures, as the service writes them, where asked.
+QString shopsJson(int count, int from = 0, int total = 0, bool figures = false)
 {
     QJsonArray shops;
     for (int i = from; i < from + count; ++i) {
-        shops.append(QJsonObject{
+        QJsonObject shop{
             {QStringLiteral("shop_title"), QStringLiteral("江南数码旗舰店 %1").arg(i)},
             {QStringLiteral("click_url"),
              QStringLiteral("http://s.click.taobao.com/t?e=abc%1&pid=mm_27182818_0_0").arg(i)},
             {QStringLiteral("seller_credit"), QString::number(i % 20 + 1)},
             {QStringLiteral("shop_type"), i % 3 ? QStringLiteral("C") : QStringLiteral("B")},
-        });
+        };
+        if (figures) {
+            shop.insert(QStringLiteral("seller_nick"), QStringLiteral("掌柜%1").arg(i));
+            shop.insert(QStringLiteral("commission_rate"), QStringLiteral("%1.00").arg(i % 5000));
+            shop.insert(QStringLiteral("total_auction"), QString::number(i * 37));
+            shop.insert(QStringLiteral("auction_count"), QString::number(i % 900));
+        }
+        shops.append(shop);
     }
     const QJsonObject result{
         {QStringLiteral("taobaoke_shops_get_response"),
@@ -166,6 +175,49 @@ void tellMarks(QWebEnginePage& page, int count)
                          .arg(count));
 }
 
+// Ordering the list shown by `order`, then typing part of a name into the filter and clearing it, with the layout
+// each causes; in ms.
+double timeOrderAndFilter(QWebEnginePage& page, const QString& order)
+{
+    return timeScript(page, QStringLiteral(R"((function (order) {
+        const start = performance.now();
+        const sort = document.getElementById('sort');
+        sort.value = order;
+        sort.dispatchEvent(new Event('change'));
+        void document.body.offsetHeight;
+        const filter = document.getElementById('filter');
+        filter.value = '旗舰 1';
+        filter.dispatchEvent(new Event('input'));
+        void document.body.offsetHeight;
+        filter.value = '';
+        filter.dispatchEvent(new Event('input'));
+        void document.body.offsetHeight;
+        return performance.now() - start; })('%1'))")
+                                .arg(order));
+}
+
+struct FigureTimes
+{
+    double writebody = 0;
+    double ordered = 0;
+};
+
+// 40,000 shops with or without figures: writebody, then an order (by commission where there are figures, else by
+// credit) and the filter; medians in ms.
+FigureTimes figureTimes(QWebEnginePage& page, bool figures)
+{
+    const QString text = shopsJson(40000, 0, 0, figures);
+    std::vector<double> writes, orders;
+    for (int round = 0; round < Rounds * 3; ++round) {
+        writes.push_back(timeWritebody(page, text));
+        orders.push_back(
+            timeOrderAndFilter(page, figures ? QStringLiteral("commission-down") : QStringLiteral("credit-down")));
+    }
+    std::sort(writes.begin(), writes.end());
+    std::sort(orders.begin(), orders.end());
+    return {writes[writes.size() / 2], orders[orders.size() / 2]};
+}
+
 // writebody of 40,000 shops with no marks and with 10,000, in turns; the two medians in ms.
 std::pair<double, double> writebodyWithMarks(QWebEnginePage& page)
 {
@@ -239,6 +291,12 @@ int main(int argc, char* argv[])
     std::printf("writebody with 40,000 shops: median %6.1f ms without marks, %6.1f ms with 10,000 marked "
                 "(%.2fx; within 1.2x wanted)\n",
                 unmarked, marked, marked / unmarked);
+    const FigureTimes plain = figureTimes(*view.page(), false);
+    const FigureTimes withFigures = figureTimes(*view.page(), true);
+    std::printf("40,000 shops with figures: writebody median %6.1f ms (%.2fx of %.1f ms without); ordered by "
+                "commission and filtered %6.1f ms (%.2fx of %.1f ms by credit without; each within 1.2x wanted)\n",
+                withFigures.writebody, withFigures.writebody / plain.writebody, plain.writebody, withFigures.ordered,
+                withFigures.ordered / plain.ordered, plain.ordered);
     const QString list = shopsJson(3960, 0, 4000);
     const QString lastPage = shopsJson(40, 3960, 4000);
     std::vector<double> appends;
