@@ -90,6 +90,24 @@ QByteArray shopsPage(const QByteArray& letters, int total)
                   shops + "]},&quot;total_results&quot;:" + QByteArray::number(total) + "}}");
 }
 
+// The desktop's browser while it lives: it takes the links the window hands it, and opens them (or not, as set).
+struct BrowserStandIn
+{
+    BrowserStandIn()
+    {
+        bridge::SetOpenUrlHook([this](const QUrl& url) {
+            asked.append(url);
+            return opens;
+        });
+    }
+    ~BrowserStandIn() { bridge::SetOpenUrlHook({}); }
+    BrowserStandIn(const BrowserStandIn&) = delete;
+    BrowserStandIn& operator=(const BrowserStandIn&) = delete;
+
+    QList<QUrl> asked;
+    bool opens = true;
+};
+
 // The page number a request asked for: 1 for a request without one.
 int pageOf(const ScriptedServer::Request& request)
 {
@@ -1518,20 +1536,15 @@ void TestWindow::saysWhenNoBrowserOpensALink()
     TForm1* form = listOn(server);
     QVERIFY(form);
     QSignalSpy runs(form, &TForm1::searchRunFinished);
-    QList<QUrl> asked;
-    bool browser = true;
-    const auto noOpenHook = qScopeGuard([] { bridge::SetOpenUrlHook({}); });
-    bridge::SetOpenUrlHook([&](const QUrl& url) {
-        asked.append(url);
-        return browser;
-    });
+    BrowserStandIn browser;
+    QList<QUrl>& asked = browser.asked;
     auto* view = form->findChild<QWebEngineView*>();
     // Enter on the focused row opens its link in the desktop's browser.
     RunPageScript(*view->page(), QStringLiteral("document.querySelector('#shops > li').focus()"));
     QTest::keyClick(view->focusProxy(), Qt::Key_Return);
     QTRY_COMPARE(asked, QList<QUrl>{QUrl(QStringLiteral("http://a.test/1"))});
     // Without one, the link is copied instead, and the page says so.
-    browser = false;
+    browser.opens = false;
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(view->focusProxy(), Qt::Key_Return);
     QTRY_COMPARE(asked.size(), 2);
@@ -1583,20 +1596,15 @@ void TestWindow::keepsMarksAndOpensTheRowsTaken()
         QTRY_COMPARE(marksIn(view->page()), QStringLiteral("店a,店b★"));
         QTRY_COMPARE(history::SearchHistory(path).marks().value_or(QList<history::ShopMark>()).size(), 1);
 
-        QList<QUrl> asked;
-        bool browser = true;
-        const auto noOpenHook = qScopeGuard([] { bridge::SetOpenUrlHook({}); });
-        bridge::SetOpenUrlHook([&](const QUrl& url) {
-            asked.append(url);
-            return browser;
-        });
+        BrowserStandIn browser;
+        QList<QUrl>& asked = browser.asked;
         const QString openSelected = QStringLiteral("selectRange(1, 0); openRowMenu(currentRow(), 0, 0);"
                                                     "[...document.querySelectorAll('.rowmenu .menuitem')].find(item => "
                                                     "item.textContent === '在浏览器中打开选中的 2 家').click()");
         RunPageScript(*view->page(), openSelected);
         QTRY_COMPARE(asked,
                      (QList<QUrl>{QUrl(QStringLiteral("http://a.test/a")), QUrl(QStringLiteral("http://a.test/b"))}));
-        browser = false;
+        browser.opens = false;
         RunPageScript(*view->page(), openSelected);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("http://a.test/a\nhttp://a.test/b"));
         QCOMPARE(asked.size(), 3); // the first that found no browser, and no other tried
