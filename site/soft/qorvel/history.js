@@ -6,6 +6,7 @@ import { changesLine, historyLine, searchWords } from './sentences.js';
 import { listMove, view } from './view.js';
 import { moveTo } from './shoplist.js';
 import { closeMenu } from './menus.js';
+import { closeNoteEditor } from './marking.js';
 import { refreshView } from './tools.js';
 import { showMore } from './paging.js';
 
@@ -115,6 +116,7 @@ function searchRow(search, position, count) {
  */
 export function showHistory(status) {
     closeMenu(false);
+    closeNoteEditor();
     const searches = Array.isArray(status.searches) ? status.searches.filter(s => s !== null && typeof s === 'object')
                                                     : [];
     showSearches(true);
