@@ -12,7 +12,7 @@ import { refreshView } from './tools.js';
  * The shops a change goes to: the selected rows shown where the shop is one of them, else the shop alone.
  * @param {import('./credit.js').Shop} shop
  */
-export function markTargets(shop) {
+function markTargets(shop) {
     const selected = selectedShown(view);
     return selected.length > 1 && view.selected.has(shop.index) ? selected : [shop];
 }

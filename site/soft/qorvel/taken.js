@@ -7,7 +7,7 @@ import { copySelectedLinks } from './selection.js';
 import { openMenu } from './menus.js';
 import { currentRow } from './shoplist.js';
 
-export const OpenWithoutAsking = 10;
+const OpenWithoutAsking = 10; // more links than this are opened only when asked
 
 export function copyNamesAndLinks() {
     copy(namesAndLinks(selectedShown(view)), '名称和链接');
@@ -17,7 +17,7 @@ export function copyTable() {
     copy(tableText(selectedShown(view), view.figures), '表格');
 }
 
-export function openSelected() {
+function openSelected() {
     const links = selectedShown(view).map(shop => shop.address).filter(Boolean);
     if (links.length === 0) {
         say('选中的店铺没有链接。');
