@@ -31,6 +31,17 @@ test('knows a shop by its link, else its seller, else its name', async t => {
         await t.test(name, () => assert.equal(marks.shopIdentity(shop), identity));
 });
 
+test('marks only the shop of the very identity, however like another link is', () => {
+    const link = 'http://s.click.taobao.com/t?e=abcdefghijklmnopqrstuvwxyz0123456789&pid=mm_1_0_0';
+    marks.takeMarks([{ shop: link, mark: 'following', note: '', when: 1 }]);
+    // One character changed, and one where a fingerprint of a few characters may not look.
+    const [same, changed] = shopsOf([{ shop_title: '甲', click_url: link },
+                                     { shop_title: '乙', click_url: link.replace('klm', 'kXm') }]);
+    assert.equal(marks.markOf(same)?.mark, 'following');
+    assert.equal(marks.markOf(changed), undefined);
+    marks.takeMarks([]);
+});
+
 test('takes only the marks that read as marks', () => {
     marks.takeMarks([{ shop: 'http://a.test/1', mark: 'following', note: '', when: 5 },
                      { shop: 'seller:小乙', mark: 'bogus', note: '' }, { shop: 7, mark: 'done' }, null,

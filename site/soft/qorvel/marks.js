@@ -27,6 +27,20 @@ export const marks = new Map();
 let hiddenMarks = 0; // how many of them are "hidden": none, and no list needs to be looked through for them
 // Each change of the marks counts one on: a shop looks its mark up once for each, however often the list asks.
 let version = 1;
+// The fingerprints of the identities marked (a superset, as a mark taken off leaves its own): a shop whose
+// fingerprint is not among them carries no mark, known without hashing its whole link, a new string with each list.
+const fingerprints = new Set();
+
+/**
+ * An identity's length and eight of its characters, spread over it: links of one service differ in their middles.
+ * @param {string} text
+ */
+function fingerprint(text) {
+    let print = text.length;
+    for (let step = 1; step < 9; ++step)
+        print = (Math.imul(print, 31) + text.charCodeAt(Math.floor(text.length * step / 9))) | 0;
+    return print;
+}
 
 /** @param {MarkKind | ''} mark */
 function isKind(mark) {
@@ -47,6 +61,7 @@ export function setMark(identity, mark) {
         return;
     }
     marks.set(identity, mark);
+    fingerprints.add(fingerprint(identity));
     if (mark.mark === 'hidden')
         ++hiddenMarks;
 }
@@ -59,6 +74,7 @@ export function setMark(identity, mark) {
 export function takeMarks(told) {
     ++version;
     marks.clear();
+    fingerprints.clear();
     hiddenMarks = 0;
     for (const entry of Array.isArray(told) ? told : []) {
         if (entry === null || typeof entry !== 'object' || typeof entry.shop !== 'string')
@@ -75,7 +91,8 @@ export function markOf(shop) {
     if (marks.size === 0)
         return undefined;
     if (shop.markVersion !== version) {
-        shop.mark = marks.get(shop.identity ??= shopIdentity(shop));
+        const identity = (shop.identity ??= shopIdentity(shop));
+        shop.mark = fingerprints.has(fingerprint(identity)) ? marks.get(identity) : undefined;
         shop.markVersion = version;
     }
     return shop.mark;
