@@ -116,4 +116,9 @@ std::optional<KeptShop> KeptListedShop(const QSqlQuery& row)
                     *items};
 }
 
+QString BoundText(const QString& value)
+{
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
 } // namespace history

@@ -24,5 +24,7 @@ std::optional<KeptShop> KeptListedShop(const QSqlQuery& row);
 
 // A bound value of an optional figure: NULL where there is none.
 QVariant FigureValue(const std::optional<qint64>& figure);
+// A text as bound: SQLite takes a null QString for NULL, and a missing field or keyword is an empty text.
+QString BoundText(const QString& value);
 
 } // namespace history

@@ -62,12 +62,6 @@ bool makeFolders(const QDir& folder)
     return true;
 }
 
-// A text as bound: SQLite takes a null QString for NULL, and a missing field or keyword is an empty text.
-QString text(const QString& value)
-{
-    return value.isNull() ? QStringLiteral("") : value;
-}
-
 void bind(QSqlQuery& query, std::initializer_list<QVariant> values)
 {
     for (const QVariant& value : values)
@@ -348,12 +342,12 @@ std::optional<qint64> SearchHistory::keep(const KeptSearch& search)
             return std::nullopt;
         }
         const SearchInputs& inputs = search.inputs;
-        bind(query,
-             {search.ran.toMSecsSinceEpoch(), text(inputs.keyword), inputs.lowest, inputs.highest, int(inputs.mallOnly),
-              text(inputs.host), search.total, search.pages, search.shops.size(), int(search.startup),
-              int(inputs.details), FigureValue(inputs.commission.from), FigureValue(inputs.commission.to),
-              FigureValue(inputs.promotions.from), FigureValue(inputs.promotions.to), FigureValue(inputs.items.from),
-              FigureValue(inputs.items.to), search::FigureOrderWord(inputs.order), int(inputs.ascending)});
+        bind(query, {search.ran.toMSecsSinceEpoch(), BoundText(inputs.keyword), inputs.lowest, inputs.highest,
+                     int(inputs.mallOnly), BoundText(inputs.host), search.total, search.pages, search.shops.size(),
+                     int(search.startup), int(inputs.details), FigureValue(inputs.commission.from),
+                     FigureValue(inputs.commission.to), FigureValue(inputs.promotions.from),
+                     FigureValue(inputs.promotions.to), FigureValue(inputs.items.from), FigureValue(inputs.items.to),
+                     search::FigureOrderWord(inputs.order), int(inputs.ascending)});
         if (!query.exec()) {
             failed(query);
             return std::nullopt;
@@ -495,7 +489,7 @@ std::optional<SearchSummary> SearchHistory::lastMatching(const SearchInputs& inp
                                                  "AND items_from IS ? AND items_to IS ? AND sort = ? AND ascending = ? "
                                                  "AND id < ? AND (pages >= ? OR shops >= total) "
                                                  "ORDER BY id DESC LIMIT 1"));
-    bind(query, {text(inputs.keyword), inputs.lowest, inputs.highest, int(inputs.mallOnly), text(inputs.host),
+    bind(query, {BoundText(inputs.keyword), inputs.lowest, inputs.highest, int(inputs.mallOnly), BoundText(inputs.host),
                  int(inputs.details), FigureValue(inputs.commission.from), FigureValue(inputs.commission.to),
                  FigureValue(inputs.promotions.from), FigureValue(inputs.promotions.to), FigureValue(inputs.items.from),
                  FigureValue(inputs.items.to), search::FigureOrderWord(inputs.order), int(inputs.ascending),

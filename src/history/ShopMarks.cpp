@@ -1,5 +1,7 @@
 #include "ShopMarks.h"
 
+#include "history/KeptRows.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
@@ -20,11 +22,6 @@ std::optional<ShopMark> markOf(const QSqlQuery& row)
                     *kind,
                     note,
                     QDateTime::fromMSecsSinceEpoch(when)};
-}
-
-QString text(const QString& value)
-{
-    return value.isNull() ? QStringLiteral("") : value;
 }
 
 } // namespace
@@ -54,11 +51,11 @@ std::optional<QSqlError> WriteMarks(const QSqlDatabase& db, const QList<ShopMark
         return gone.lastError();
     for (const ShopMark& mark : marks) {
         QSqlQuery& query = mark.kind == ShopMark::Kind::None && mark.note.isEmpty() ? gone : kept;
-        query.addBindValue(text(mark.shop));
+        query.addBindValue(BoundText(mark.shop));
         if (&query == &kept) {
             for (const QVariant& value :
-                 {QVariant(text(mark.title)), QVariant(text(mark.link)), QVariant(MarkWord(mark.kind)),
-                  QVariant(text(mark.note)), QVariant(mark.when.toMSecsSinceEpoch())})
+                 {QVariant(BoundText(mark.title)), QVariant(BoundText(mark.link)), QVariant(MarkWord(mark.kind)),
+                  QVariant(BoundText(mark.note)), QVariant(mark.when.toMSecsSinceEpoch())})
                 query.addBindValue(value);
         }
         if (!query.exec())
