@@ -37,7 +37,7 @@ QList<history::ShopMark> MarksFromPage(const QJsonArray& entries, const QDateTim
 {
     QList<history::ShopMark> marks;
     for (const auto& entry : entries) {
-        if (const std::optional<history::ShopMark> mark = markOf(entry.toObject(), now); entry.isObject() && mark)
+        if (const std::optional<history::ShopMark> mark = markOf(entry.toObject(), now)) // no object: no shop
             marks.append(*mark);
     }
     return marks;
