@@ -39,6 +39,9 @@ bool type(const QString& key)
 
 void TestDesktopKeys::initTestCase()
 {
+    // Keys typed through the X server reach whatever has the focus: on a person's desktop, their own windows.
+    if (qEnvironmentVariableIsEmpty("QUENDRIX_OPENBOX_DISPLAY"))
+        QSKIP("types keys through the X server: run it under tests/support/with-openbox, on a display of its own");
     QTRY_VERIFY_WITH_TIMEOUT(skin::WindowManagerRuns(), 10000);
     settings::AppSettings settings;
     settings.search.apiHost = QStringLiteral("127.0.0.1:9"); // nothing listens: the start-up search fails at once
