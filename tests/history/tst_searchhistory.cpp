@@ -77,6 +77,7 @@ private slots:
     void losesNothingToASecondMaker();
     void forgets();
     void keepsMarksByTheShop();
+    void leavesOutMarksItCouldNeverHaveWritten();
     void forgetsFromTheJournalToo();
     void keepsItsJournalWithinItsBound();
     void comparesWithTheLastSearch_data();
@@ -522,6 +523,35 @@ void TestSearchHistory::keepsMarksByTheShop()
     QCOMPARE(reopened.marks()->size(), 3);
     QVERIFY(reopened.forgetAll(true));
     QCOMPARE(reopened.marks(), QList<history::ShopMark>());
+}
+
+// A marks row edited by hand is left out and left alone: the history goes on, and the other marks with it.
+void TestSearchHistory::leavesOutMarksItCouldNeverHaveWritten()
+{
+    const history::ShopMark good{
+        QStringLiteral("name:甲"),        QStringLiteral("甲"), QString(), history::ShopMark::Kind::Done, QString(),
+        QDateTime::fromMSecsSinceEpoch(5)};
+    {
+        SearchHistory history(path());
+        QVERIFY(history.mark({good}));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        for (const QString& row :
+             {QStringLiteral("'name:乙', '', '', 'bogus', '', 1"),
+              QStringLiteral("'name:丙', '', '', 'done', '%1', 1").arg(QString(501, u'长')),
+              QStringLiteral("'name:丁', '', '', 'done', '', 0"), QStringLiteral("'name:戊', '', '', '', '', 1")})
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("INSERT INTO marks VALUES (%1)").arg(row)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+    SearchHistory history(path());
+    QCOMPARE(history.marks(), QList{good});
+    QVERIFY(!history.trouble());
+    QVERIFY(history.keep(searchOf(shops(QStringLiteral("a"), 1))));
+    QCOMPARE(QDir(QFileInfo(path()).path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
 }
 
 // What is forgotten is gone from the file and its journals while the history is still open.
