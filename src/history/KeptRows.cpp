@@ -2,7 +2,13 @@
 
 #include "search/CreditLevels.h"
 
+#include <QCborArray>
+#include <QCborStreamWriter>
+#include <QCborValue>
 #include <QVariant>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace history {
 namespace {
@@ -48,6 +54,7 @@ std::optional<search::FigureOrder> orderOf(const QVariant& value)
     return value.typeId() == QMetaType::QString ? search::FigureOrderNamed(value.toString()) : std::nullopt;
 }
 constexpr int LastLevel = int(search::CreditLevels.size()) - 1;
+constexpr int ListedFields = 5; // credit, seller, commission, promotions, items
 
 } // namespace
 
@@ -55,9 +62,6 @@ const QString SearchColumns =
     QStringLiteral("SELECT id, ran, keyword, lowest, highest, mall, host, total, pages, shops, startup, details, "
                    "commission_from, commission_to, promotions_from, promotions_to, items_from, items_to, sort, "
                    "ascending FROM searches ");
-
-const QString ListedColumns = QStringLiteral("SELECT shops.title, shops.link, listed.credit, shops.kind, listed.nick, "
-                                             "listed.commission, listed.promotions, listed.items FROM listed ");
 
 QVariant FigureValue(const std::optional<qint64>& value)
 {
@@ -98,22 +102,68 @@ std::optional<SearchSummary> KeptSummary(const QSqlQuery& row)
     return summary;
 }
 
-std::optional<KeptShop> KeptListedShop(const QSqlQuery& row)
+QByteArray ShopIdsBlob(const QList<qint64>& ids)
 {
-    const auto credit = within(row.value(2), 0, LastLevel + 1);
-    const auto commission = figure(row.value(5), FullCommission);
-    const auto promotions = figure(row.value(6), MaxFigure);
-    const auto items = figure(row.value(7), MaxFigure);
-    if (!credit || !commission || !promotions || !items)
+    QByteArray blob(ids.size() * qsizetype(sizeof(qint64)), Qt::Uninitialized);
+    if (!ids.isEmpty())
+        qToLittleEndian<qint64>(ids.constData(), ids.size(), blob.data());
+    return blob;
+}
+
+std::optional<QList<qint64>> ReadShopIds(QByteArrayView blob)
+{
+    if (blob.size() % qsizetype(sizeof(qint64)) != 0)
         return std::nullopt;
-    return KeptShop{row.value(0).toString(),
-                    row.value(1).toString(),
-                    int(*credit),
-                    row.value(3).toString(),
-                    row.value(4).toString(),
-                    *commission,
-                    *promotions,
-                    *items};
+    QList<qint64> ids(blob.size() / qsizetype(sizeof(qint64)));
+    if (!ids.isEmpty())
+        qFromLittleEndian<qint64>(blob.data(), ids.size(), ids.data());
+    if (!std::ranges::all_of(ids, [](qint64 id) { return id > 0; }))
+        return std::nullopt;
+    return ids;
+}
+
+QByteArray ListedBlob(const QList<KeptShop>& shops)
+{
+    QByteArray blob;
+    QCborStreamWriter writer(&blob);
+    writer.startArray(quint64(shops.size()));
+    for (const KeptShop& shop : shops) {
+        writer.startArray(ListedFields);
+        writer.append(qint64(shop.credit));
+        writer.append(QStringView(shop.nick));
+        for (const std::optional<qint64>& value : {shop.commission, shop.promotions, shop.items}) {
+            if (value)
+                writer.append(*value);
+            else
+                writer.appendNull();
+        }
+        writer.endArray();
+    }
+    writer.endArray();
+    return blob;
+}
+
+std::optional<QList<KeptShop>> ReadListed(QByteArrayView blob)
+{
+    QCborParserError error;
+    const QCborValue read = QCborValue::fromCbor(blob.data(), blob.size(), &error);
+    if (error.error != QCborError::NoError || !read.isArray())
+        return std::nullopt;
+    QList<KeptShop> shops;
+    shops.reserve(std::min<qsizetype>(read.toArray().size(), ShopsReservedAhead));
+    for (const QCborValue entry : read.toArray()) {
+        const QCborArray fields = entry.toArray();
+        if (fields.size() != ListedFields || !fields.at(1).isString())
+            return std::nullopt;
+        const auto credit = within(fields.at(0).toVariant(), 0, LastLevel + 1);
+        const auto commission = figure(fields.at(2).toVariant(), FullCommission);
+        const auto promotions = figure(fields.at(3).toVariant(), MaxFigure);
+        const auto items = figure(fields.at(4).toVariant(), MaxFigure);
+        if (!credit || !commission || !promotions || !items)
+            return std::nullopt;
+        shops.append({{}, {}, int(*credit), {}, fields.at(1).toString(), *commission, *promotions, *items});
+    }
+    return shops;
 }
 
 QString BoundText(const QString& value)

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace history {
@@ -30,8 +32,6 @@ using Kind = HistoryTrouble::Kind;
 constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 // How often a write that finds another program's lock looks again.
 constexpr int BusyStepMs = 10;
-// A list read back is made room for at most this many shops ahead; the rest as they come.
-constexpr int ShopsReservedAhead = 65536;
 
 // SQLite's codes for a file that is no database, or a damaged one.
 bool unreadable(int code)
@@ -275,50 +275,47 @@ bool SearchHistory::damaged()
     return false;
 }
 
-// Each shop is kept once: one kept before is found by its link, name and kind, a new one added. On SQLite's own
-// connection, inside the caller's transaction: 4,000 shops in a few milliseconds.
-bool SearchHistory::insertShops(qint64 id, int from, const QList<KeptShop>& shops)
+// Each shop is kept once: one kept before is found by its link, name and kind, a new one added; the part of the list
+// is one row of their ids and what each listed. On SQLite's own connection, inside the caller's transaction: 4,000
+// shops in a few milliseconds. SQLITE_OK, or the error's code once the statements are gone (a file set aside for it
+// is closed with nothing left open on it).
+int SearchHistory::insertShops(qint64 id, int from, const QList<KeptShop>& shops)
 {
+    if (shops.isEmpty())
+        return SQLITE_OK;
     SqliteStatement found(m_handle, "SELECT id FROM shops WHERE link = ?1 AND title = ?2 AND kind = ?3");
     SqliteStatement added(m_handle, "INSERT INTO shops (link, title, kind) VALUES (?1, ?2, ?3)");
-    SqliteStatement listed(m_handle, "INSERT INTO listed (search, position, shop, credit, nick, commission, "
-                                     "promotions, items) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-    for (const SqliteStatement* statement : {&found, &added, &listed}) {
+    SqliteStatement listing(m_handle, "INSERT INTO listings (search, first, shop_ids, listed) VALUES (?1, ?2, ?3, ?4)");
+    for (const SqliteStatement* statement : {&found, &added, &listing}) {
         if (statement->prepared() != SQLITE_OK)
-            return failed(statement->prepared());
+            return statement->prepared();
     }
-    for (int i = 0; i < shops.size(); ++i) {
-        const KeptShop& kept = shops.at(i);
+    QList<qint64> ids;
+    ids.reserve(shops.size());
+    for (const KeptShop& kept : shops) {
         const QByteArray fields[] = {kept.link.toUtf8(), kept.title.toUtf8(), kept.kind.toUtf8()};
         for (int field = 0; field < 3; ++field) {
             found.bind(field + 1, fields[field]);
             added.bind(field + 1, fields[field]);
         }
         int code = found.step();
-        qint64 shop = 0;
-        if (code == SQLITE_ROW) {
-            shop = found.column(0);
-        } else if (code == SQLITE_DONE && (code = added.step()) == SQLITE_DONE) {
-            shop = sqlite3_last_insert_rowid(m_handle);
-        } else {
-            return failed(code);
-        }
+        if (code == SQLITE_ROW)
+            ids.append(found.column(0));
+        else if (code == SQLITE_DONE && (code = added.step()) == SQLITE_DONE)
+            ids.append(sqlite3_last_insert_rowid(m_handle));
+        else
+            return code;
         found.reset();
         added.reset();
-        const QByteArray nick = kept.nick.toUtf8();
-        listed.bind(1, id);
-        listed.bind(2, qint64(from) + i);
-        listed.bind(3, shop);
-        listed.bind(4, qint64(kept.credit));
-        listed.bind(5, nick);
-        listed.bind(6, kept.commission);
-        listed.bind(7, kept.promotions);
-        listed.bind(8, kept.items);
-        if ((code = listed.step()) != SQLITE_DONE)
-            return failed(code);
-        listed.reset();
     }
-    return true;
+    const QByteArray shopIds = ShopIdsBlob(ids);
+    const QByteArray listed = ListedBlob(shops);
+    listing.bind(1, id);
+    listing.bind(2, qint64(from));
+    listing.bindBlob(3, shopIds);
+    listing.bindBlob(4, listed);
+    const int code = listing.step();
+    return code == SQLITE_DONE ? SQLITE_OK : code;
 }
 
 std::optional<qint64> SearchHistory::keep(const KeptSearch& search)
@@ -355,7 +352,11 @@ std::optional<qint64> SearchHistory::keep(const KeptSearch& search)
         id = query.lastInsertId().toLongLong();
         query.finish();
         m_pruned = false;
-        if (!insertShops(*id, 0, search.shops) || !keepWithinBounds(*id))
+        if (const int code = insertShops(*id, 0, search.shops); code != SQLITE_OK) {
+            failed(code);
+            return std::nullopt;
+        }
+        if (!keepWithinBounds(*id))
             return std::nullopt;
         if (!write.commit()) {
             failed(write.error());
@@ -391,8 +392,8 @@ bool SearchHistory::append(qint64 id, const QList<KeptShop>& shops, qint64 total
         query.prepare(QStringLiteral("UPDATE searches SET total = ?, pages = ?, shops = ? WHERE id = ?"));
         bind(query, {total, pages, *from + shops.size(), id});
         m_pruned = false;
-        if (!insertShops(id, *from, shops))
-            return false;
+        if (const int code = insertShops(id, *from, shops); code != SQLITE_OK)
+            return failed(code);
         if (!query.exec())
             return failed(query);
         query.finish();
@@ -452,27 +453,48 @@ std::optional<KeptSearch> SearchHistory::load(qint64 id)
         return std::nullopt;
     }
     KeptSearch search{summary->inputs, summary->ran, summary->total, summary->pages, {}, summary->startup};
-    search.shops.reserve(std::min(summary->shopCount, ShopsReservedAhead));
-    query.prepare(ListedColumns + QStringLiteral("JOIN shops ON shops.id = listed.shop WHERE listed.search = ? "
-                                                 "ORDER BY listed.position"));
-    query.addBindValue(id);
-    if (!query.exec()) {
-        failed(query, Kind::CannotRead);
-        return std::nullopt;
-    }
-    while (query.next()) {
-        const std::optional<KeptShop> shop = KeptListedShop(query);
-        if (!shop || search.shops.size() >= summary->shopCount)
-            break;
-        search.shops.append(*shop);
-    }
-    const bool whole = !query.isValid() && search.shops.size() == summary->shopCount;
-    query.finish();
-    if (!whole) {
-        damaged();
+    if (const int code = readListings(id, summary->shopCount, search.shops); code != SQLITE_OK) {
+        failed(code, Kind::CannotRead);
         return std::nullopt;
     }
     return search;
+}
+
+// The parts of a search's list in their order, each shop found by its id: SQLITE_OK, or the error's code. Parts that
+// are not what this program writes (that leave a gap or overlap, more or fewer shops than the search counts, a shop
+// not there) are damage, SQLITE_CORRUPT.
+int SearchHistory::readListings(qint64 id, int count, QList<KeptShop>& shops)
+{
+    SqliteStatement parts(m_handle, "SELECT first, shop_ids, listed FROM listings WHERE search = ?1 ORDER BY first");
+    SqliteStatement shop(m_handle, "SELECT title, link, kind FROM shops WHERE id = ?1");
+    for (const SqliteStatement* statement : {&parts, &shop}) {
+        if (statement->prepared() != SQLITE_OK)
+            return statement->prepared();
+    }
+    shops.reserve(std::min(count, ShopsReservedAhead));
+    parts.bind(1, id);
+    int code = SQLITE_OK;
+    while ((code = parts.step()) == SQLITE_ROW) {
+        const std::optional<QList<qint64>> ids = ReadShopIds(parts.blob(1));
+        std::optional<QList<KeptShop>> listed = ReadListed(parts.blob(2));
+        if (parts.column(0) != shops.size() || !ids || !listed || ids->size() != listed->size() ||
+            ids->size() > count - shops.size())
+            return SQLITE_CORRUPT;
+        for (qsizetype i = 0; i < ids->size(); ++i) {
+            shop.bind(1, ids->at(i));
+            if (const int found = shop.step(); found != SQLITE_ROW)
+                return found == SQLITE_DONE ? SQLITE_CORRUPT : found;
+            KeptShop& kept = (*listed)[i];
+            kept.title = shop.text(0);
+            kept.link = shop.text(1);
+            kept.kind = shop.text(2);
+            shop.reset();
+        }
+        shops.append(std::move(*listed));
+    }
+    if (code != SQLITE_DONE)
+        return code;
+    return shops.size() == count ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
 std::optional<SearchSummary> SearchHistory::lastMatching(const SearchInputs& inputs, std::optional<qint64> before,
@@ -533,7 +555,7 @@ bool SearchHistory::forgetAll(bool withMarks)
         if (!write.begun())
             return failed(write.error());
         QSqlQuery query(db);
-        for (const QString& table : {QStringLiteral("listed"), QStringLiteral("searches"), QStringLiteral("shops")}) {
+        for (const QString& table : {QStringLiteral("listings"), QStringLiteral("searches"), QStringLiteral("shops")}) {
             if (!query.exec(QStringLiteral("DELETE FROM ") + table))
                 return failed(query);
         }
@@ -578,21 +600,53 @@ bool SearchHistory::mark(const QList<ShopMark>& marks)
 // A search goes with the shops that no other search lists; inside the caller's transaction.
 bool SearchHistory::dropSearch(qint64 id)
 {
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    const QString statements[] = {
-        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS gone (id INTEGER PRIMARY KEY)"),
-        QStringLiteral("DELETE FROM temp.gone"),
-        QStringLiteral("INSERT OR IGNORE INTO temp.gone SELECT shop FROM listed WHERE search = %1").arg(id),
-        QStringLiteral("DELETE FROM listed WHERE search = %1").arg(id),
-        QStringLiteral("DELETE FROM searches WHERE id = %1").arg(id),
-        QStringLiteral("DELETE FROM shops WHERE id IN (SELECT id FROM temp.gone) AND "
-                       "NOT EXISTS (SELECT 1 FROM listed WHERE listed.shop = shops.id)"),
-    };
-    for (const QString& statement : statements) {
-        if (!query.exec(statement))
-            return failed(query);
+    const int code = dropListed(id);
+    return code == SQLITE_OK || failed(code);
+}
+
+// The other searches' lists are read through for the shops they hold: a few milliseconds for 200 searches of 4,000
+// shops, and nothing to write for each shop kept. SQLITE_OK, or the error's code (SQLITE_CORRUPT for ids that are
+// not what this program writes).
+int SearchHistory::dropListed(qint64 id)
+{
+    SqliteStatement own(m_handle, "SELECT shop_ids FROM listings WHERE search = ?1");
+    SqliteStatement others(m_handle, "SELECT shop_ids FROM listings WHERE search <> ?1");
+    SqliteStatement listings(m_handle, "DELETE FROM listings WHERE search = ?1");
+    SqliteStatement search(m_handle, "DELETE FROM searches WHERE id = ?1");
+    SqliteStatement gone(m_handle, "DELETE FROM shops WHERE id = ?1");
+    for (SqliteStatement* statement : {&own, &others, &listings, &search}) {
+        if (statement->prepared() != SQLITE_OK)
+            return statement->prepared();
+        statement->bind(1, id);
     }
-    return true;
+    if (gone.prepared() != SQLITE_OK)
+        return gone.prepared();
+    QSet<qint64> unlisted;
+    const auto readIds = [](SqliteStatement& lists, const std::function<void(qint64)>& each) {
+        int code = SQLITE_OK;
+        while ((code = lists.step()) == SQLITE_ROW) {
+            const std::optional<QList<qint64>> ids = ReadShopIds(lists.blob(0));
+            if (!ids)
+                return SQLITE_CORRUPT;
+            std::ranges::for_each(*ids, each);
+        }
+        return code == SQLITE_DONE ? SQLITE_OK : code;
+    };
+    if (const int code = readIds(own, [&](qint64 shop) { unlisted.insert(shop); }); code != SQLITE_OK)
+        return code;
+    if (const int code = readIds(others, [&](qint64 shop) { unlisted.remove(shop); }); code != SQLITE_OK)
+        return code;
+    for (SqliteStatement* statement : {&listings, &search}) {
+        if (const int code = statement->step(); code != SQLITE_DONE)
+            return code;
+    }
+    for (const qint64 shop : unlisted) {
+        gone.bind(1, shop);
+        if (const int code = gone.step(); code != SQLITE_DONE)
+            return code;
+        gone.reset();
+    }
+    return SQLITE_OK;
 }
 
 // The pages freed by searches gone go back to the disk in one statement, run to its end (as Qt would not: it runs

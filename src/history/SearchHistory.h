@@ -113,9 +113,11 @@ private:
     bool failed(int code, HistoryTrouble::Kind kind = HistoryTrouble::Kind::CannotWrite);
     bool damaged();
     void trouble(HistoryTrouble::Kind kind, const QString& path = {});
-    bool insertShops(qint64 id, int from, const QList<KeptShop>& shops);
+    int insertShops(qint64 id, int from, const QList<KeptShop>& shops);
+    int readListings(qint64 id, int count, QList<KeptShop>& shops);
     bool keepWithinBounds(qint64 newest);
     bool dropSearch(qint64 id);
+    int dropListed(qint64 id);
     bool giveBackFreePages();
     bool emptyTheJournal();
     void afterPruning();

@@ -19,6 +19,11 @@ void SqliteStatement::bind(int column, const QByteArray& text)
     sqlite3_bind_text(m_statement, column, text.constData(), int(text.size()), SQLITE_STATIC);
 }
 
+void SqliteStatement::bindBlob(int column, const QByteArray& bytes)
+{
+    sqlite3_bind_blob64(m_statement, column, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_STATIC);
+}
+
 void SqliteStatement::bind(int column, qint64 number)
 {
     sqlite3_bind_int64(m_statement, column, number);
@@ -40,6 +45,18 @@ int SqliteStatement::step()
 qint64 SqliteStatement::column(int index) const
 {
     return sqlite3_column_int64(m_statement, index);
+}
+
+QString SqliteStatement::text(int index) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+    return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, index));
+}
+
+QByteArrayView SqliteStatement::blob(int index) const
+{
+    const void* bytes = sqlite3_column_blob(m_statement, index);
+    return {static_cast<const char*>(bytes), sqlite3_column_bytes(m_statement, index)};
 }
 
 void SqliteStatement::reset()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
 
 #include <optional>
 
@@ -22,11 +24,15 @@ public:
     // SQLite's code for preparing it: SQLITE_OK where it can be run.
     int prepared() const { return m_prepared; }
     void bind(int column, const QByteArray& text);
+    void bindBlob(int column, const QByteArray& bytes);
     void bind(int column, qint64 number);
     void bind(int column, const std::optional<qint64>& number);
     // Runs it once: SQLITE_ROW with a row to read, SQLITE_DONE at the end, else the error's code.
     int step();
     qint64 column(int index) const;
+    QString text(int index) const;
+    // The column's bytes, valid until the next step or reset.
+    QByteArrayView blob(int index) const;
     // Ready to be bound and run again.
     void reset();
 

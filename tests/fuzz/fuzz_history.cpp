@@ -1,8 +1,10 @@
-// The history's readers over arbitrary bytes. Before the first 0x1E: an answer, read as the history reads one; what it
-// reads, written as an answer again, reads back the same. After it: values for a kept search's columns, each a type
-// byte (integer, text, real, NULL, blob) and eight bytes, put into a real database as another program might have;
-// whatever they are, reading the history back never crashes, and a search read back is one the program could write.
+// The history's readers over arbitrary bytes. Before the first 0x1E: an answer, read as the history reads one, and a
+// part of a kept list's blobs; what they read, written again, reads back the same. After it: values for a kept search's
+// columns, each a type byte (integer, text, real, NULL, blob) and eight bytes, put into a real database as another
+// program might have; whatever they are, reading the history back never crashes, and a search read back is one the
+// program could write.
 #include "history/AnswerShops.h"
+#include "history/KeptRows.h"
 #include "history/SearchHistory.h"
 
 #include <QCoreApplication>
@@ -18,9 +20,9 @@
 
 namespace {
 
-const char* const Columns[] = {"searches.lowest",  "searches.highest", "searches.mall",    "searches.total",
-                               "searches.pages",   "searches.shops",   "searches.startup", "searches.ran",
-                               "searches.keyword", "listed.credit",    "listed.position"};
+const char* const Columns[] = {"searches.lowest",  "searches.highest", "searches.mall",     "searches.total",
+                               "searches.pages",   "searches.shops",   "searches.startup",  "searches.ran",
+                               "searches.keyword", "listings.first",   "listings.shop_ids", "listings.listed"};
 
 QVariant valueFrom(const char* bytes)
 {
@@ -41,6 +43,17 @@ QVariant valueFrom(const char* bytes)
     default:
         return QVariant(QByteArray(bytes + 1, 8));
     }
+}
+
+// What a search listed, read from a blob as the history reads one, writes the same again.
+void readListing(const QByteArray& blob)
+{
+    const auto listed = history::ReadListed(blob);
+    if (listed && history::ReadListed(history::ListedBlob(*listed)) != listed)
+        std::abort();
+    const auto ids = history::ReadShopIds(blob);
+    if (ids && history::ShopIdsBlob(*ids) != blob)
+        std::abort();
 }
 
 void readAnswer(const QByteArray& answer)
@@ -111,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype split = input.indexOf('\x1e');
     readAnswer(split < 0 ? input : input.first(split));
+    readListing(split < 0 ? input : input.first(split));
     if (split >= 0)
         readRows(input.sliced(split + 1));
     return 0;

@@ -1,4 +1,5 @@
 #include "history/AnswerShops.h"
+#include "history/KeptRows.h"
 #include "history/SearchHistory.h"
 #include "history/ShopChanges.h"
 
@@ -343,21 +344,34 @@ void TestSearchHistory::leavesALaterFormatAlone()
 void TestSearchHistory::setsAsideRowsItCouldNeverHaveWritten_data()
 {
     QTest::addColumn<QString>("edit");
-    QTest::newRow("a credit level past the last") << QStringLiteral("UPDATE searches SET lowest = 25");
-    QTest::newRow("a highest level of 20") << QStringLiteral("UPDATE searches SET highest = 20");
-    QTest::newRow("a level below the first") << QStringLiteral("UPDATE searches SET lowest = -1");
-    QTest::newRow("more shops than there are") << QStringLiteral("UPDATE searches SET shops = 2147483647");
-    QTest::newRow("fewer shops than there are") << QStringLiteral("UPDATE searches SET shops = 1");
-    QTest::newRow("a count that is text") << QStringLiteral("UPDATE searches SET pages = 'many'");
-    QTest::newRow("a mall flag of 7") << QStringLiteral("UPDATE searches SET mall = 7");
-    QTest::newRow("a time that is no time") << QStringLiteral("UPDATE searches SET ran = 'yesterday'");
-    QTest::newRow("a shop's credit of 99") << QStringLiteral("UPDATE listed SET credit = 99");
+    QTest::addColumn<QByteArray>("bound"); // the edit's value, where it takes one
+    QTest::newRow("a credit level past the last") << QStringLiteral("UPDATE searches SET lowest = 25") << QByteArray();
+    QTest::newRow("a highest level of 20") << QStringLiteral("UPDATE searches SET highest = 20") << QByteArray();
+    QTest::newRow("a level below the first") << QStringLiteral("UPDATE searches SET lowest = -1") << QByteArray();
+    QTest::newRow("more shops than there are")
+        << QStringLiteral("UPDATE searches SET shops = 2147483647") << QByteArray();
+    QTest::newRow("fewer shops than there are") << QStringLiteral("UPDATE searches SET shops = 1") << QByteArray();
+    QTest::newRow("a count that is text") << QStringLiteral("UPDATE searches SET pages = 'many'") << QByteArray();
+    QTest::newRow("a mall flag of 7") << QStringLiteral("UPDATE searches SET mall = 7") << QByteArray();
+    QTest::newRow("a time that is no time") << QStringLiteral("UPDATE searches SET ran = 'yesterday'") << QByteArray();
+    QTest::newRow("a shop's credit of 99")
+        << QStringLiteral("UPDATE listings SET listed = ?") << history::ListedBlob(shops(QStringLiteral("a"), 3, 99));
+    QTest::newRow("what was listed, no CBOR") << QStringLiteral("UPDATE listings SET listed = ?") << QByteArray("\xff");
+    QTest::newRow("fewer listed than ids")
+        << QStringLiteral("UPDATE listings SET listed = ?") << history::ListedBlob(shops(QStringLiteral("a"), 2));
+    QTest::newRow("ids cut short") << QStringLiteral("UPDATE listings SET shop_ids = substr(shop_ids, 1, 12)")
+                                   << QByteArray();
+    QTest::newRow("a shop that is not there")
+        << QStringLiteral("DELETE FROM shops WHERE id = (SELECT min(id) FROM shops)") << QByteArray();
+    QTest::newRow("a list that starts past its first shop")
+        << QStringLiteral("UPDATE listings SET first = 1") << QByteArray();
 }
 
 // Rows edited by hand (or by a fault) are read as damage: the file is set aside once, and nothing crashes.
 void TestSearchHistory::setsAsideRowsItCouldNeverHaveWritten()
 {
     QFETCH(QString, edit);
+    QFETCH(QByteArray, bound);
     qint64 id = 0;
     {
         SearchHistory history(path());
@@ -368,7 +382,13 @@ void TestSearchHistory::setsAsideRowsItCouldNeverHaveWritten()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
         db.setDatabaseName(path());
         QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec(edit));
+        QSqlQuery query(db);
+        QVERIFY(query.prepare(edit));
+        if (!bound.isNull())
+            query.addBindValue(bound);
+        QVERIFY(query.exec());
+        QCOMPARE(query.numRowsAffected(), 1);
+        query.finish();
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("edit"));
@@ -485,6 +505,15 @@ void TestSearchHistory::forgets()
     QVERIFY(history.remove(*second));
     QCOMPARE(history.recent().size(), 1);
     QCOMPARE(history.load(*first)->shops.size(), 3); // the shops both listed stay for the one left
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QSqlQuery kept(QStringLiteral("SELECT count(*) FROM shops"), db);
+        QVERIFY(kept.next());
+        QCOMPARE(kept.value(0).toInt(), 3); // the one only the search forgotten listed is gone
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
     QVERIFY(history.forgetAll());
     QVERIFY(history.recent().isEmpty());
     QVERIFY(history.keep(searchOf(shops(QStringLiteral("a"), 1))));
