@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace history {
@@ -64,17 +65,29 @@ std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer)
         return std::nullopt;
     AnswerShops read;
     for (const QJsonValue shop : response.value(AnswerKeys::Shops).toObject().value(AnswerKeys::Shop).toArray()) {
-        if (!shop.isObject())
-            continue;
-        const QJsonObject fields = shop.toObject();
-        read.shops.append({fieldText(fields.value(Title)), fieldText(fields.value(Link)),
-                           creditOf(fields.value(Credit)), fieldText(fields.value(Kind)), fieldText(fields.value(Nick)),
-                           figureOf(fields.value(Rate), FullRate), figureOf(fields.value(Promotions), MostOfACount),
-                           figureOf(fields.value(Items), MostOfACount)});
+        if (shop.isObject())
+            read.shops.append(KeptShopOf(shop.toObject()));
     }
-    const QJsonValue total = response.value(AnswerKeys::Total);
-    read.total = total.isUndefined() ? read.shops.size() : fieldText(total).toLongLong();
+    read.total = AnswerTotal(response.value(AnswerKeys::Total), read.shops.size());
     return read;
+}
+
+KeptShop KeptShopOf(const QJsonObject& fields)
+{
+    return {fieldText(fields.value(Title)),
+            fieldText(fields.value(Link)),
+            creditOf(fields.value(Credit)),
+            fieldText(fields.value(Kind)),
+            fieldText(fields.value(Nick)),
+            figureOf(fields.value(Rate), FullRate),
+            figureOf(fields.value(Promotions), MostOfACount),
+            figureOf(fields.value(Items), MostOfACount)};
+}
+
+// A negative count, kept, would be read back as damage and the whole history set aside.
+qint64 AnswerTotal(const QJsonValue& said, qsizetype listed)
+{
+    return said.isUndefined() ? listed : std::max<qint64>(0, fieldText(said).toLongLong());
 }
 
 QByteArray WithoutKey(QByteArray text, const QByteArray& key)

@@ -3,6 +3,8 @@
 #include "history/KeptSearch.h"
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
 
 #include <optional>
 
@@ -20,6 +22,10 @@ struct AnswerShops
     qint64 total = 0;
 };
 std::optional<AnswerShops> ReadAnswerShops(const QByteArray& answer);
+// One shop of such an answer, as read already; a field that is not what the service writes is none.
+KeptShop KeptShopOf(const QJsonObject& fields);
+// total_results as the answer wrote it (`said`), the number of shops `listed` where it gives none; never below 0.
+qint64 AnswerTotal(const QJsonValue& said, qsizetype listed);
 
 // The text with the application key, as it was sent, replaced wherever it stands (a service that echoes the request
 // into a shop's title would put it there): what is kept never holds it.

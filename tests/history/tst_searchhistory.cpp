@@ -84,6 +84,8 @@ private slots:
     void comparesWithTheLastSearch_data();
     void comparesWithTheLastSearch();
     void writesAndReadsTheAnswersShape();
+    void keepsTheTotalsItCanReadBack_data();
+    void keepsTheTotalsItCanReadBack();
     void marksACommissionThatRose();
     void readsTheFiguresThatMakeSense_data();
     void readsTheFiguresThatMakeSense();
@@ -684,6 +686,35 @@ void TestSearchHistory::writesAndReadsTheAnswersShape()
     QByteArray large = history::AnswerText(read->shops, read->total);
     large.insert(large.size() - 2, QByteArray(history::MaxAnswerKept, ' '));
     QVERIFY(!history::ReadAnswerShops(large));
+}
+
+void TestSearchHistory::keepsTheTotalsItCanReadBack_data()
+{
+    QTest::addColumn<QByteArray>("said");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("as text") << QByteArray(R"(,"total_results":"250")") << qint64(250);
+    QTest::newRow("none: the shops listed") << QByteArray() << qint64(1);
+    QTest::newRow("below nothing") << QByteArray(R"(,"total_results":-5)") << qint64(0);
+}
+
+// Whatever total the service gives, the search kept reads back: a count the history could never have written
+// would set the whole file aside.
+void TestSearchHistory::keepsTheTotalsItCanReadBack()
+{
+    QFETCH(QByteArray, said);
+    const QByteArray answer = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+                              R"({"shop_title":"江南","click_url":"http://a.test/1"}]})" +
+                              said + "}}";
+    const std::optional<history::AnswerShops> read = history::ReadAnswerShops(answer);
+    QVERIFY(read);
+    QTEST(read->total, "total");
+    SearchHistory history(path());
+    KeptSearch search = searchOf(read->shops);
+    search.total = read->total;
+    const auto id = history.keep(search);
+    QVERIFY(id);
+    QVERIFY(history.load(*id));
+    QVERIFY(!history.trouble());
 }
 
 // A rate that rose is told where both searches were told one; a shop without one then is no rise.
