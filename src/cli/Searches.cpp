@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace cli {
 namespace {
@@ -83,7 +84,22 @@ struct Searched
     std::optional<search::ShopPages> pages{}; // what the pieces are read from, where there were several pages
     int pagesRead = 1;
     bool controlFree = false; // the text, as the search gave it, holds no control character
+    // The shops for the history, read as the pages were, where there were several: no answer is read twice.
+    std::optional<history::AnswerShops> read{};
 };
+
+// The shops a page added, for the history, while the pages hold no more than it keeps of an answer.
+void gather(Searched& searched, const search::PageTaken& page)
+{
+    if (!searched.read)
+        return;
+    if (searched.pages->heldBytes() > history::MaxAnswerKept) {
+        searched.read.reset();
+        return;
+    }
+    for (const QJsonObject& fields : page.fields)
+        searched.read->shops.append(history::KeptShopOf(fields));
+}
 
 // One page of the search: each told with -v (with its number where there are to be several), and its failure.
 search::SearchOutcome searchPage(search::ShopSearch& shops, const Options& options, const search::ShopQuery& query,
@@ -131,8 +147,8 @@ QString whyPagingStopped(const search::ShopPages& pages, int asked)
 
 // The search's first page and, as the options ask, those after it, put together by the service's paging rules. The
 // first page alone is printed as it came; with later pages, every shop listed as one answer of its shape, also when
-// a later page failed.
-Searched searchPages(search::ShopSearch& shops, const Options& options, search::ShopQuery query,
+// a later page failed. `keeping`: the shops are read for the history too.
+Searched searchPages(search::ShopSearch& shops, const Options& options, search::ShopQuery query, bool keeping,
                      const std::function<void(const QString&)>& say)
 {
     const search::SearchOutcome first = searchPage(shops, options, query, say);
@@ -141,7 +157,14 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
         searched.controlFree = first.controlFree;
         return searched;
     }
-    search::ShopPages& pages = searched.pages.emplace(first.text);
+    search::PageTaken firstRead;
+    search::ShopPages& pages = searched.pages.emplace(first.text, &firstRead);
+    if (keeping && pages.isList()) {
+        // As many as the pages are to bring, by the first one's count and size.
+        searched.read.emplace().shops.reserve(
+            std::min<qint64>(pages.total(), qint64(pages.pageCount()) * pages.listed()));
+    }
+    gather(searched, firstRead);
     while (!pages.end() && pages.nextPage() <= options.pages) {
         query.page = pages.nextPage();
         const search::SearchOutcome outcome = searchPage(shops, options, query, say);
@@ -154,11 +177,14 @@ Searched searchPages(search::ShopSearch& shops, const Options& options, search::
         if (searched.failed)
             break;
         pages.keep(*taken);
+        gather(searched, *taken);
     }
     if (options.verbose && !searched.failed && pages.isList())
         say(whyPagingStopped(pages, options.pages));
     searched.text = pages.nextPage() > 2 ? pages.combinedPieces() : QByteArrayList{pages.firstAnswer(first.text)};
     searched.pagesRead = pages.nextPage() - 1;
+    if (searched.read)
+        searched.read->total = history::AnswerTotal(firstRead.said, searched.read->shops.size());
     return searched;
 }
 
@@ -203,8 +229,11 @@ std::optional<history::KeptSearch> readForHistory(Searched& searched, const hist
         }
         return std::nullopt;
     }
-    const QByteArray text = searched.text.size() == 1 ? searched.text.first() : searched.text.join();
-    const std::optional<history::AnswerShops> read = history::ReadAnswerShops(history::WithoutKey(text, key));
+    const QByteArrayList& pieces = searched.text;
+    const std::optional<history::AnswerShops> read =
+        searched.read
+            ? history::WithoutKey(std::move(*searched.read), key)
+            : history::ReadAnswerShops(history::WithoutKey(pieces.size() == 1 ? pieces.first() : pieces.join(), key));
     if (!read)
         return std::nullopt;
     if (options.onlyNew)
@@ -230,7 +259,7 @@ int RunSearches(const Options& options, const settings::AppSettings& settings, s
         const QString& keyword = options.keywords.at(i);
         const auto say = [&](const QString& what) { tell(err, i + 1, keyword, what); };
         const search::ShopQuery asked = queryFor(options, keyword, settings.details);
-        Searched searched = searchPages(shops, options, asked, say);
+        Searched searched = searchPages(shops, options, asked, kept != nullptr, say);
         const history::SearchInputs inputs{
             keyword,        options.lowest,   options.highest,  options.mallOnly, settings.search.toolHost(),
             asked.details,  asked.commission, asked.promotions, asked.items,      asked.order,

@@ -97,6 +97,18 @@ QByteArray WithoutKey(QByteArray text, const QByteArray& key)
     return text;
 }
 
+AnswerShops WithoutKey(AnswerShops read, const QByteArray& key)
+{
+    if (key.isEmpty())
+        return read;
+    const QString sent = QString::fromUtf8(key);
+    for (KeptShop& shop : read.shops) {
+        for (QString* text : {&shop.title, &shop.link, &shop.kind, &shop.nick})
+            text->replace(sent, QStringLiteral("[AppKey]"));
+    }
+    return read;
+}
+
 QByteArray AnswerText(const QList<KeptShop>& shops, qint64 total)
 {
     QJsonArray list;

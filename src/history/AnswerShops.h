@@ -30,6 +30,8 @@ qint64 AnswerTotal(const QJsonValue& said, qsizetype listed);
 // The text with the application key, as it was sent, replaced wherever it stands (a service that echoes the request
 // into a shop's title would put it there): what is kept never holds it.
 QByteArray WithoutKey(QByteArray text, const QByteArray& key);
+// The same for shops read already, in each of their texts.
+AnswerShops WithoutKey(AnswerShops read, const QByteArray& key);
 
 // One answer of the service's shape that lists `shops`, with `total` as its total_results.
 QByteArray AnswerText(const QList<KeptShop>& shops, qint64 total);

@@ -86,7 +86,7 @@ int totalOf(const QJsonObject& response)
 
 } // namespace
 
-ShopPages::ShopPages(const QByteArray& firstPage)
+ShopPages::ShopPages(const QByteArray& firstPage, PageTaken* firstRead)
 {
     const std::optional<QJsonObject> response = responseOf(firstPage);
     if (!response) {
@@ -97,6 +97,7 @@ ShopPages::ShopPages(const QByteArray& firstPage)
     const QJsonArray shops = shopsOf(*response);
     PageTaken first = readShops(shops, writtenShops(firstPage, shops));
     first.total = totalOf(*response);
+    first.said = response->value(TotalKey);
     first.text = firstPage;
     std::tie(m_head, m_tail) = frameOf(firstPage, *response);
     m_pageSize = int(shops.size());
@@ -107,6 +108,8 @@ ShopPages::ShopPages(const QByteArray& firstPage)
         endAfter(first);
     else if (shops.isEmpty())
         m_end = PagesEnd::EmptyPage;
+    if (firstRead)
+        *firstRead = std::move(first);
 }
 
 int ShopPages::pageCount() const
@@ -141,6 +144,7 @@ PageTaken ShopPages::readShops(const QJsonArray& shops, const QList<QByteArray>&
         onThisPage.insert(key);
         taken.keys.append(key);
         taken.added.append(written.at(i));
+        taken.fields.append(shops.at(i).toObject());
     }
     return taken;
 }
@@ -179,6 +183,7 @@ std::optional<PageTaken> ShopPages::read(const QByteArray& text) const
     const QJsonArray shops = shopsOf(*response);
     PageTaken taken = readShops(shops, writtenShops(text, shops));
     taken.total = totalOf(*response);
+    taken.said = response->value(TotalKey);
     taken.text = text;
     return taken;
 }

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -29,13 +31,15 @@ enum class PagesEnd {
 // A page as read: the shops it adds to the list, each as the service wrote it, and what it said.
 struct PageTaken
 {
-    QList<QByteArray> added; // read where they stand in `text`
-    QByteArray text;         // the page, kept with its shops
-    QStringList keys;        // what tells each added shop from the others
-    int repeats = 0;         // shops of the page already listed (or twice on it), left out
-    int others = 0;          // entries of its list that are no shop (not an object), left out
-    int shops = 0;           // how many shops the page listed
-    int total = 0;           // how many the page said the service found
+    QList<QByteArray> added;   // read where they stand in `text`
+    QList<QJsonObject> fields; // the same shops as read, for a reader that wants their fields
+    QByteArray text;           // the page, kept with its shops
+    QStringList keys;          // what tells each added shop from the others
+    int repeats = 0;           // shops of the page already listed (or twice on it), left out
+    int others = 0;            // entries of its list that are no shop (not an object), left out
+    int shops = 0;             // how many shops the page listed
+    int total = 0;             // how many the page said the service found
+    QJsonValue said;           // total_results as the page wrote it, or undefined
 };
 
 // The shops of one search gathered page by page, by the rules of the service's paging: the first page's shops, then
@@ -46,7 +50,8 @@ struct PageTaken
 class ShopPages
 {
 public:
-    explicit ShopPages(const QByteArray& firstPage);
+    // `firstRead`, where given, is what the first page added, as read() would say of a later one.
+    explicit ShopPages(const QByteArray& firstPage, PageTaken* firstRead = nullptr);
 
     // The first page is a list of shops: only then can more pages be loaded.
     bool isList() const { return m_isList; }

@@ -142,6 +142,7 @@ private slots:
     void searchesOnPastABrokenHistory();
     void printsTheShopsMarked();
     void escapesWhatWasKept();
+    void keepsNoKeyTheServiceEchoed_data();
     void keepsNoKeyTheServiceEchoed();
 
 private:
@@ -1195,29 +1196,47 @@ void TestCli::escapesWhatWasKept()
     QCOMPARE(search({QStringLiteral("--forget-history")}).exitCode, 0);
 }
 
-// A service that echoes the request into a shop's title puts the key there: it is never kept.
+void TestCli::keepsNoKeyTheServiceEchoed_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::newRow("one page, read as the answer") << 1;
+    QTest::newRow("two pages, read as they came") << 2;
+}
+
+// A service that echoes the request into a shop's title puts the key there: it is never kept, whether the history
+// reads the answer or the shops the pages were read for.
 void TestCli::keepsNoKeyTheServiceEchoed()
 {
-    const QByteArray found = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
-                             R"({"shop_title":"GET /apitools/getResult.htm?app_key=)" +
-                             QByteArray(AppKey) + R"(&","click_url":"http://a.test/1"}]},"total_results":1}})";
-    const QByteArray answer = "^|^" + found + "^|^";
-    ScriptedServer server(
-        {{"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(answer.size()) + "\r\n\r\n" + answer}});
+    QFETCH(int, pages);
+    const auto reply = [](int shop) {
+        const QByteArray found = R"({"taobaoke_shops_get_response":{"taobaoke_shops":{"taobaoke_shop":[)"
+                                 R"({"shop_title":"GET /apitools/getResult.htm?app_key=)" +
+                                 QByteArray(AppKey) + R"(&","click_url":"http://a.test/)" + QByteArray::number(shop) +
+                                 R"("}]},"total_results":2}})";
+        const QByteArray answer = "^|^" + found + "^|^";
+        return ScriptedServer::Reply{"HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(answer.size()) +
+                                     "\r\n\r\n" + answer};
+    };
+    ScriptedServer server({reply(1), reply(2)});
     settings::AppSettings settings;
     settings.search.appKey = AppKey;
     settings.search.apiHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    cli::Options options;
+    options.pages = pages;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("history.sqlite"));
     {
         history::SearchHistory kept(path);
         CapturedStream out;
         CapturedStream err;
-        QCOMPARE(cli::RunSearches(cli::Options{}, settings, out.file(), err.file(), &kept), 0);
+        QCOMPARE(cli::RunSearches(options, settings, out.file(), err.file(), &kept), 0);
         const QList<history::SearchSummary> searches = kept.recent();
         QCOMPARE(searches.size(), 1);
-        QCOMPARE(kept.load(searches.first().id)->shops.first().title,
-                 QStringLiteral("GET /apitools/getResult.htm?app_key=[AppKey]&"));
+        const QList<history::KeptShop> shops = kept.load(searches.first().id)->shops;
+        QCOMPARE(shops.size(), pages);
+        for (const history::KeptShop& shop : shops)
+            QCOMPARE(shop.title, QStringLiteral("GET /apitools/getResult.htm?app_key=[AppKey]&"));
+        QCOMPARE(searches.first().total, 2);
     }
     for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
         QFile file(path + suffix);
