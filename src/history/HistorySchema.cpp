@@ -185,14 +185,21 @@ SchemaState PrepareSchema(QSqlDatabase& db)
         return failure(query.lastError());
     if (const auto refused = refusal(*found, tables))
         return *refused;
-    // Pages freed by searches gone are given back to the disk (only a new file takes this, before its first table),
-    // and the content of rows deleted is overwritten.
-    for (const char* pragma : {"PRAGMA auto_vacuum = INCREMENTAL", "PRAGMA journal_mode = WAL",
-                               "PRAGMA secure_delete = ON", "PRAGMA synchronous = NORMAL"}) {
+    // Pages freed by searches gone are given back to the disk: only a new file takes this, before its first table
+    // (asked of any other, it would wait for another program's write for nothing).
+    if (tables == 0 && !query.exec(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL")))
+        return failure(query.lastError());
+    // The content of rows deleted is overwritten.
+    for (const char* pragma :
+         {"PRAGMA journal_mode = WAL", "PRAGMA secure_delete = ON", "PRAGMA synchronous = NORMAL"}) {
         if (!query.exec(QString::fromLatin1(pragma)))
             return failure(query.lastError());
     }
     query.finish();
+    // A file of this format is whole: its tables and its version are written in one transaction. Only one to be made
+    // or brought forward takes the write lock, and looks again once it holds it.
+    if (*found == LatestVersion)
+        return {SchemaState::Kind::Ready, *found, {}};
     for (;;) {
         WriteTransaction step(db);
         if (!step.begun())

@@ -76,6 +76,7 @@ private slots:
     void saysOnceThatItCannotWrite();
     void losesNothingToASecondWriter();
     void losesNothingToASecondMaker();
+    void readsWhileAnotherProgramWrites();
     void forgets();
     void keepsMarksByTheShop();
     void leavesOutMarksItCouldNeverHaveWritten();
@@ -497,6 +498,26 @@ void TestSearchHistory::losesNothingToASecondMaker()
         QCOMPARE(history.recent().size(), 6);
         QCOMPARE(QDir(QFileInfo(at).path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
     }
+}
+
+// Reading waits for no write lock: a list of the searches is there while another program keeps a search.
+void TestSearchHistory::readsWhileAnotherProgramWrites()
+{
+    const auto id = SearchHistory(path()).keep(searchOf(shops(QStringLiteral("a"), 3)));
+    QVERIFY(id);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+        db.setDatabaseName(path());
+        QVERIFY(db.open());
+        QSqlQuery writing(db);
+        QVERIFY(writing.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        SearchHistory history(path(), {200, 64 * 1024 * 1024, std::chrono::milliseconds(0)});
+        QCOMPARE(history.recent().size(), 1);
+        QCOMPARE(history.load(*id)->shops.size(), 3);
+        QVERIFY(!history.trouble());
+        QVERIFY(writing.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 }
 
 void TestSearchHistory::forgets()
