@@ -40,7 +40,9 @@ void AdviseLargeBuffer(QByteArray& buffer)
 #endif
 }
 
-constexpr qsizetype LineReadSize = 64 * 1024;
+// What one read for a line may bring: a chunked body's bytes come through the line buffer, and each read costs a
+// call into the system (four times as many at 64 KiB took a tenth more processor time for 4 KiB chunks).
+constexpr qsizetype LineReadSize = 256 * 1024;
 
 } // namespace
 
