@@ -52,25 +52,32 @@ ResponseReader::ResponseReader(ByteSource& source, std::chrono::milliseconds rea
 {
 }
 
+// Most lines are in the buffer already: the clock is read only for one that is not (a chunked body has two lines for
+// every chunk).
 ResponseReader::Line ResponseReader::readLine()
 {
+    if (const qsizetype newline = m_buffer.indexOf('\n', m_pos); newline >= 0)
+        return takeLine(newline);
     return readLine(QDeadlineTimer(m_readTimeout));
+}
+
+ResponseReader::Line ResponseReader::takeLine(qsizetype newline)
+{
+    QByteArray text = m_buffer.mid(m_pos, newline - m_pos);
+    m_pos = newline + 1;
+    if (text.endsWith('\r'))
+        text.chop(1);
+    if (text.size() > MaxLineLength)
+        return {Status::LineTooLong, {}};
+    return {Status::Complete, text};
 }
 
 ResponseReader::Line ResponseReader::readLine(const QDeadlineTimer& deadline)
 {
     qsizetype scanned = 0;
     for (;;) {
-        const auto newline = m_buffer.indexOf('\n', m_pos + scanned);
-        if (newline >= 0) {
-            QByteArray text = m_buffer.mid(m_pos, newline - m_pos);
-            m_pos = newline + 1;
-            if (text.endsWith('\r'))
-                text.chop(1);
-            if (text.size() > MaxLineLength)
-                return {Status::LineTooLong, {}};
-            return {Status::Complete, text};
-        }
+        if (const qsizetype newline = m_buffer.indexOf('\n', m_pos + scanned); newline >= 0)
+            return takeLine(newline);
         scanned = buffered();
         if (scanned > MaxLineLength + 1)
             return {Status::LineTooLong, {}};

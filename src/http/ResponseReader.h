@@ -45,6 +45,7 @@ public:
     bool anyArrived() const { return m_arrived; }
 
 private:
+    Line takeLine(qsizetype newline);
     Status readInto(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout);
     qsizetype buffered() const { return m_buffer.size() - m_pos; }
     void moveBufferedTo(QByteArray& body, qsizetype count);
