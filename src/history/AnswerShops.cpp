@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <cmath>
@@ -101,10 +102,14 @@ AnswerShops WithoutKey(AnswerShops read, const QByteArray& key)
 {
     if (key.isEmpty())
         return read;
+    // One matcher for all the texts: replace() would make one for each, which costs more than the search.
     const QString sent = QString::fromUtf8(key);
+    const QStringMatcher matcher(sent);
     for (KeptShop& shop : read.shops) {
-        for (QString* text : {&shop.title, &shop.link, &shop.kind, &shop.nick})
-            text->replace(sent, QStringLiteral("[AppKey]"));
+        for (QString* text : {&shop.title, &shop.link, &shop.kind, &shop.nick}) {
+            if (matcher.indexIn(*text) >= 0)
+                text->replace(sent, QStringLiteral("[AppKey]"));
+        }
     }
     return read;
 }
