@@ -294,18 +294,23 @@ int SearchHistory::insertShops(qint64 id, int from, const QList<KeptShop>& shops
     ids.reserve(shops.size());
     for (const KeptShop& kept : shops) {
         const QByteArray fields[] = {kept.link.toUtf8(), kept.title.toUtf8(), kept.kind.toUtf8()};
-        for (int field = 0; field < 3; ++field) {
+        for (int field = 0; field < 3; ++field)
             found.bind(field + 1, fields[field]);
-            added.bind(field + 1, fields[field]);
-        }
-        int code = found.step();
-        if (code == SQLITE_ROW)
-            ids.append(found.column(0));
-        else if (code == SQLITE_DONE && (code = added.step()) == SQLITE_DONE)
-            ids.append(sqlite3_last_insert_rowid(m_handle));
-        else
-            return code;
+        const int code = found.step();
+        const qint64 shop = code == SQLITE_ROW ? found.column(0) : 0;
         found.reset();
+        if (code == SQLITE_ROW) {
+            ids.append(shop);
+            continue;
+        }
+        if (code != SQLITE_DONE)
+            return code;
+        // Only a shop not kept before is bound again: most of a search's shops were listed by the one before it.
+        for (int field = 0; field < 3; ++field)
+            added.bind(field + 1, fields[field]);
+        if (const int add = added.step(); add != SQLITE_DONE)
+            return add;
+        ids.append(sqlite3_last_insert_rowid(m_handle));
         added.reset();
     }
     const QByteArray shopIds = ShopIdsBlob(ids);
