@@ -35,7 +35,7 @@ struct KeptShop
     QString title;
     QString link;
     int credit = 0; // 1-20; 0 where the answer gave none that counts
-    QString kind;   // the answer's shop_type: "B" for a mall shop
+    QString kind{}; // the answer's shop_type: "B" for a mall shop
     // The figures, where the search asked for them and the service gave ones that make sense.
     QString nick{};
     std::optional<qint64> commission{}; // hundredths of a percent

@@ -28,13 +28,13 @@ struct ShopQuery
 {
     QString keyword;
     bool mallOnly = false;
-    int lowest = 0;         // index into CreditLevels, already ordered
-    int highest = 0;        // index into CreditLevels
-    int page = 1;           // which page of the service's list: the first unless more are loaded
-    bool details = false;   // the seller, commission rate, promotions and items are asked for too
-    FigureRange commission; // in hundredths of a percent: 550 stands for 5.50 %
-    FigureRange promotions;
-    FigureRange items;
+    int lowest = 0;           // index into CreditLevels, already ordered
+    int highest = 0;          // index into CreditLevels
+    int page = 1;             // which page of the service's list: the first unless more are loaded
+    bool details = false;     // the seller, commission rate, promotions and items are asked for too
+    FigureRange commission{}; // in hundredths of a percent: 550 stands for 5.50 %
+    FigureRange promotions{};
+    FigureRange items{};
     FigureOrder order = FigureOrder::None;
     bool ascending = false;
 
