@@ -136,6 +136,11 @@ void TestSearchHistory::keepsASearchAndItsLaterPages()
     QVERIFY(all);
     QCOMPARE(lastId(kept, {QStringLiteral(""), 4, 19, false, Shoes.host}), all);
     QCOMPARE(kept.load(*all)->shops.size(), 1);
+    // A shop an answer lists twice is found the second time as the one just added.
+    const KeptShop same = shops(QStringLiteral("d"), 1).first();
+    const auto twice = kept.keep(searchOf({same, same}, every));
+    QVERIFY(twice);
+    QCOMPARE(kept.load(*twice)->shops, (QList<KeptShop>{same, same}));
 
     // The last search with the same inputs, before a given one or at all.
     const auto third = kept.keep(searchOf(shops(QStringLiteral("a"), 1)));
