@@ -1,8 +1,7 @@
 #include "PageScript.h"
-#include "ThrowawayStore.h"
+#include "WindowTestMain.h"
 #include "bridge/ResultsPage.h"
 #include "run/RunStatus.h"
-#include "window/Application.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -1398,13 +1397,6 @@ void TestResultsPage::marksShopsAndNotesThem()
              QStringLiteral("只看关注：1 家"));
 }
 
-int main(int argc, char* argv[])
-{
-    KeepOffTheDesktop();
-    window::Application::prepare();
-    window::Application app(argc, argv);
-    TestResultsPage test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUENDRIX_WINDOW_TEST_MAIN(TestResultsPage)
 
 #include "tst_resultspage.moc"

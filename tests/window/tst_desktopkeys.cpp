@@ -1,12 +1,11 @@
 // The window under a window manager (openbox, run by tests/support/with-openbox), with keys typed through the X
 // server as a person types them: the manager takes Alt+Space for its own menu, so the window's menu and its items
 // have keys that reach the window; and 最大化 is the manager's to do.
-#include "ThrowawayStore.h"
 #include "Unit1.h"
+#include "WindowTestMain.h"
 #include "bridge/ResultsPage.h"
 #include "skin/SkinFrame.h"
 #include "skin/WindowManager.h"
-#include "window/Application.h"
 #include "window/SettingsDialog.h"
 
 #include <QAction>
@@ -91,13 +90,6 @@ void TestDesktopKeys::leavesMaximisingToTheManager()
     QTRY_VERIFY(!m_form->isMaximized());
 }
 
-int main(int argc, char* argv[])
-{
-    KeepOffTheDesktop();
-    window::Application::prepare();
-    window::Application app(argc, argv);
-    TestDesktopKeys test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUENDRIX_WINDOW_TEST_MAIN(TestDesktopKeys)
 
 #include "tst_desktopkeys.moc"

@@ -3,12 +3,12 @@
 #include "ScriptedServer.h"
 #include "ThrowawayStore.h"
 #include "Unit1.h"
+#include "WindowTestMain.h"
 #include "bridge/ResultsPage.h"
 #include "history/SearchHistory.h"
 #include "settings/AppSettings.h"
 #include "skin/CaptionButton.h"
 #include "skin/SkinFrame.h"
-#include "window/Application.h"
 #include "window/BadgeList.h"
 #include "window/FileDialogs.h"
 #include "window/ListExport.h"
@@ -1790,13 +1790,6 @@ void TestWindow::searchesWithTheFigureInputs()
     QVERIFY(server.requests().last().head.contains("&fields=shop_title,click_url,seller_credit,shop_type&cid=0&"));
 }
 
-int main(int argc, char* argv[])
-{
-    KeepOffTheDesktop();
-    window::Application::prepare();
-    window::Application app(argc, argv);
-    TestWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+QUENDRIX_WINDOW_TEST_MAIN(TestWindow)
 
 #include "tst_window.moc"
