@@ -74,15 +74,14 @@ constexpr qsizetype UnholdableChunk = -1;
 
 // Chunk sizes are read leniently: hexadecimal up to the first space or the extensions after ";", anything
 // unreadable counts as 0; more digits than a size holds make UnholdableChunk.
-qsizetype parseChunkSize(const QByteArray& line)
+qsizetype parseChunkSize(QByteArrayView line)
 {
     const auto end = std::min<std::size_t>(std::size_t(line.indexOf(' ')), std::size_t(line.indexOf(';')));
-    const QByteArray field = (end < std::size_t(line.size()) ? line.first(qsizetype(end)) : line).trimmed();
+    const QByteArrayView field = (end < std::size_t(line.size()) ? line.first(qsizetype(end)) : line).trimmed();
     // Leading zeros add nothing to the value, so they do not count towards the overflow guard.
     const auto significant = std::find_if(field.begin(), field.end(), [](char c) { return c != '0'; });
-    const QByteArrayView digits = significant == field.end()
-                                      ? QByteArrayView(field).last(std::min<qsizetype>(field.size(), 1))
-                                      : QByteArrayView(field).sliced(significant - field.begin());
+    const QByteArrayView digits = significant == field.end() ? field.last(std::min<qsizetype>(field.size(), 1))
+                                                             : field.sliced(significant - field.begin());
     if (digits.isEmpty() || std::any_of(digits.begin(), digits.end(), [](char c) { return hexDigitValue(c) < 0; }))
         return 0;
     if (digits.size() > 15)
@@ -138,7 +137,7 @@ FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArr
                            Framing& framing)
 {
     for (;;) {
-        const ResponseReader::Line sizeLine = reader.readLine();
+        const ResponseReader::LineView sizeLine = reader.readLineView();
         if (sizeLine.status == ResponseReader::Status::Closed)
             return FetchError::ClosedInAnswer;
         if (sizeLine.status == ResponseReader::Status::LineTooLong)
@@ -156,7 +155,7 @@ FetchError readChunkedBody(ResponseReader& reader, qsizetype bodyLimit, QByteArr
             return FetchError::TooLarge;
         if (const auto status = reader.readBytes(size, body, bodyLimit); status != ResponseReader::Status::Complete)
             return status == ResponseReader::Status::Closed ? FetchError::ClosedInAnswer : toFetchError(status);
-        if (const auto end = reader.readLine(); end.status == ResponseReader::Status::Closed)
+        if (const auto end = reader.readLineView(); end.status == ResponseReader::Status::Closed)
             return FetchError::ClosedInAnswer;
     }
     FetchError error = FetchError::None;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
@@ -43,6 +44,8 @@ void AdviseLargeBuffer(QByteArray& buffer)
 // What one read for a line may bring: a chunked body's bytes come through the line buffer, and each read costs a
 // call into the system (four times as many at 64 KiB took a tenth more processor time for 4 KiB chunks).
 constexpr qsizetype LineReadSize = 256 * 1024;
+// The rest of a body under this is read through the line buffer rather than straight into the body.
+constexpr qsizetype ShortRest = 64 * 1024;
 
 } // namespace
 
@@ -52,18 +55,30 @@ ResponseReader::ResponseReader(ByteSource& source, std::chrono::milliseconds rea
 {
 }
 
+ResponseReader::Line ResponseReader::readLine()
+{
+    const LineView line = readLineView();
+    return {line.status, line.text.toByteArray()};
+}
+
+ResponseReader::Line ResponseReader::readLine(const QDeadlineTimer& deadline)
+{
+    const LineView line = readLineView(deadline);
+    return {line.status, line.text.toByteArray()};
+}
+
 // Most lines are in the buffer already: the clock is read only for one that is not (a chunked body has two lines for
 // every chunk).
-ResponseReader::Line ResponseReader::readLine()
+ResponseReader::LineView ResponseReader::readLineView()
 {
     if (const qsizetype newline = m_buffer.indexOf('\n', m_pos); newline >= 0)
         return takeLine(newline);
-    return readLine(QDeadlineTimer(m_readTimeout));
+    return readLineView(QDeadlineTimer(m_readTimeout));
 }
 
-ResponseReader::Line ResponseReader::takeLine(qsizetype newline)
+ResponseReader::LineView ResponseReader::takeLine(qsizetype newline)
 {
-    QByteArray text = m_buffer.mid(m_pos, newline - m_pos);
+    QByteArrayView text(m_buffer.constData() + m_pos, newline - m_pos);
     m_pos = newline + 1;
     if (text.endsWith('\r'))
         text.chop(1);
@@ -72,7 +87,7 @@ ResponseReader::Line ResponseReader::takeLine(qsizetype newline)
     return {Status::Complete, text};
 }
 
-ResponseReader::Line ResponseReader::readLine(const QDeadlineTimer& deadline)
+ResponseReader::LineView ResponseReader::readLineView(const QDeadlineTimer& deadline)
 {
     qsizetype scanned = 0;
     for (;;) {
@@ -83,14 +98,25 @@ ResponseReader::Line ResponseReader::readLine(const QDeadlineTimer& deadline)
             return {Status::LineTooLong, {}};
         if (deadline.hasExpired())
             return {Status::TimedOut, {}};
-        if (m_pos > 0 && m_pos >= m_buffer.size() / 2) {
-            m_buffer.remove(0, m_pos);
-            m_pos = 0;
-        }
-        const auto remaining = std::chrono::milliseconds(deadline.remainingTime());
-        if (const Status status = readInto(m_buffer, LineReadSize, remaining); status != Status::Complete)
+        if (const Status status = fillBuffer(std::chrono::milliseconds(deadline.remainingTime()));
+            status != Status::Complete)
             return {status, {}};
     }
+}
+
+// One read into the line buffer. What is left in it, never more than a line, goes to its start first: the buffer
+// then always has room for a whole read (a read takes only what it has room for), and is never made again. Moved
+// by hand: QByteArray::remove() would move where the buffer starts instead, taking that room from its end.
+ResponseReader::Status ResponseReader::fillBuffer(std::chrono::milliseconds timeout)
+{
+    if (m_pos > 0) {
+        const qsizetype left = buffered();
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, std::size_t(left));
+        m_buffer.truncate(left);
+        m_pos = 0;
+    }
+    m_buffer.reserve(MaxLineLength + 1 + LineReadSize);
+    return readInto(m_buffer, LineReadSize, timeout);
 }
 
 void ResponseReader::moveBufferedTo(QByteArray& body, qsizetype count)
@@ -138,8 +164,15 @@ ResponseReader::Status ResponseReader::readBytes(qsizetype count, QByteArray& bo
     moveBufferedTo(body, std::min(count, buffered()));
     tellWatcher(body, finalSize);
     while (body.size() < target) {
-        if (const Status status = readInto(body, target - body.size(), m_readTimeout); status != Status::Complete)
+        // A short rest comes through the line buffer with the bytes after it: read alone, it would double the
+        // reads of a body in small chunks.
+        const qsizetype rest = target - body.size();
+        const bool shortRest = rest < ShortRest;
+        if (const Status status = shortRest ? fillBuffer(m_readTimeout) : readInto(body, rest, m_readTimeout);
+            status != Status::Complete)
             return status;
+        if (shortRest)
+            moveBufferedTo(body, std::min(rest, buffered()));
         tellWatcher(body, finalSize);
     }
     return Status::Complete;

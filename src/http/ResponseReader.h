@@ -4,6 +4,7 @@
 #include "http/ByteSource.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDeadlineTimer>
 
 #include <chrono>
@@ -27,8 +28,17 @@ public:
 
     ResponseReader(ByteSource& source, std::chrono::milliseconds readTimeout);
 
+    // The same line in the reader's buffer: valid until the next call on the reader. For lines read in their
+    // thousands, a chunked body's, that a copy each would slow.
+    struct LineView
+    {
+        Status status = Status::Complete;
+        QByteArrayView text;
+    };
+
     // A line must be complete within the read timeout from the start of its read.
     Line readLine();
+    LineView readLineView();
     // A line that must be complete by `deadline`: for a section of lines that has one limit in all.
     Line readLine(const QDeadlineTimer& deadline);
     // Exactly `count` more bytes into `body`; each wait for data is bounded by the read timeout. `growsTo`: what
@@ -45,8 +55,10 @@ public:
     bool anyArrived() const { return m_arrived; }
 
 private:
-    Line takeLine(qsizetype newline);
+    LineView readLineView(const QDeadlineTimer& deadline);
+    LineView takeLine(qsizetype newline);
     Status readInto(QByteArray& into, qsizetype atMost, std::chrono::milliseconds timeout);
+    Status fillBuffer(std::chrono::milliseconds timeout);
     qsizetype buffered() const { return m_buffer.size() - m_pos; }
     void moveBufferedTo(QByteArray& body, qsizetype count);
     void tellWatcher(QByteArray& body, qsizetype finalSize);

@@ -39,6 +39,7 @@ private slots:
     void readsTheNextResponseAfterATrailer();
     void givesATrailerOneReadLimit();
     void growsAChunkedBodyByHalves();
+    void readsSmallChunksInLargeReads();
 };
 
 void TestResponseReader::readsResponses_data()
@@ -281,6 +282,21 @@ void TestResponseReader::growsAChunkedBodyByHalves()
     }
     QCOMPARE(body.size(), chunk * count);
     QVERIFY2(growths < 40, qPrintable(QStringLiteral("the body grew %1 times").arg(growths)));
+}
+
+void TestResponseReader::readsSmallChunksInLargeReads()
+{
+    // Each read costs a call into the system: 8 MiB in chunks of 4 KiB should take a few dozen, as the same body
+    // with its length does, not one for every 64 KiB, nor one more for the end of each chunk a read cuts.
+    const QByteArray oneChunk = "1000\r\n" + QByteArray(4096, 'x') + "\r\n";
+    const QByteArray head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    BufferByteSource source({head + oneChunk.repeated(2048) + "0\r\n\r\n"}, Wait::TimedOut);
+    source.readOnlyRoom(64 * 1024);
+    ResponseReader reader(source, std::chrono::milliseconds(10000));
+    const HttpResponse response = ReadResponse(reader, 16 * 1024 * 1024, [](const QList<HeaderField>&) {});
+    QCOMPARE(response.result.error, FetchError::None);
+    QCOMPARE(response.result.answer, QByteArray(4096 * 2048, 'x'));
+    QVERIFY2(source.reads() <= 40, qPrintable(QStringLiteral("%1 reads").arg(source.reads())));
 }
 
 QTEST_GUILESS_MAIN(TestResponseReader)
