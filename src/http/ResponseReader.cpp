@@ -42,7 +42,7 @@ void AdviseLargeBuffer(QByteArray& buffer)
 }
 
 // What one read for a line may bring: a chunked body's bytes come through the line buffer, and each read costs a
-// call into the system (four times as many at 64 KiB took a tenth more processor time for 4 KiB chunks).
+// call into the system (a 32 MiB body in 4 KiB chunks took 516 reads at 64 KiB a read, 131 at this size).
 constexpr qsizetype LineReadSize = 256 * 1024;
 // The rest of a body under this is read through the line buffer rather than straight into the body.
 constexpr qsizetype ShortRest = 64 * 1024;

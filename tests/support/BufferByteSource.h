@@ -5,7 +5,6 @@
 #include <QList>
 
 #include <algorithm>
-
 #include <thread>
 
 // Hands out fixed pieces of bytes, one per wait, each after `pause` (a server that trickles), then reports how the
